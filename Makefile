@@ -1,0 +1,46 @@
+# Vexo: build and test entry points. `make test` is what CI runs.
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
+
+.PHONY: all deps test test-linux test-asan test-windows fuzz-smoke run bench clean
+
+all: deps
+	cmake --preset linux && cmake --build --preset linux -j$(JOBS)
+	cmake --preset windows && cmake --build --preset windows -j$(JOBS)
+
+deps:
+	@tools/deps/install.sh
+
+# Every build and every test: native, sanitizers, Windows under Wine, fuzz smoke.
+# All suites run even when one fails; the exit status says whether all passed.
+test: deps
+	@status=0; \
+	$(MAKE) --no-print-directory test-linux || status=1; \
+	$(MAKE) --no-print-directory test-asan || status=1; \
+	$(MAKE) --no-print-directory test-windows || status=1; \
+	$(MAKE) --no-print-directory fuzz-smoke || status=1; \
+	if [ $$status -eq 0 ]; then echo "all test suites passed"; else echo "some test suites FAILED"; fi; \
+	exit $$status
+
+test-linux:
+	cmake --preset linux >/dev/null && cmake --build --preset linux -j$(JOBS)
+	ctest --preset linux -j$(JOBS)
+
+test-asan:
+	cmake --preset asan >/dev/null && cmake --build --preset asan -j$(JOBS)
+	ctest --preset asan -j$(JOBS)
+
+test-windows:
+	cmake --preset windows >/dev/null && cmake --build --preset windows -j$(JOBS)
+	tools/wine/test.sh -j$(JOBS)
+
+fuzz-smoke:
+	cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j$(JOBS)
+	tools/fuzz-smoke.sh build/fuzz $(FUZZ_SECONDS)
+
+bench: deps
+	cmake --preset linux >/dev/null && cmake --build --preset linux -j$(JOBS)
+	@for b in build/linux/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build

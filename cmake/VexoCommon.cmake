@@ -1,0 +1,80 @@
+# Compiler settings and small helpers shared by every folder.
+
+set(VEXO_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+
+add_library(vexo_options INTERFACE)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # The system's texts are GBK: every narrow literal is stored in GBK.
+  target_compile_options(vexo_options INTERFACE -finput-charset=UTF-8 -fexec-charset=GBK)
+elseif(MSVC)
+  target_compile_options(vexo_options INTERFACE /source-charset:utf-8 /execution-charset:.936)
+endif()
+# clang accepts no execution charset but UTF-8; it is used only for the fuzz
+# build, which looks for crashes and not for marker semantics.
+
+if(MSVC)
+  target_compile_options(vexo_options INTERFACE /W4)
+  if(VEXO_WERROR)
+    target_compile_options(vexo_options INTERFACE /WX)
+  endif()
+else()
+  target_compile_options(vexo_options INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
+  if(VEXO_WERROR)
+    target_compile_options(vexo_options INTERFACE -Werror)
+  endif()
+endif()
+
+if(WIN32)
+  target_compile_definitions(vexo_options INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                                                    _WIN32_WINNT=0x0601 WINVER=0x0601)
+  if(MINGW)
+    # One self-contained executable: no DLL beyond Windows' own.
+    target_link_options(vexo_options INTERFACE -static -static-libgcc -static-libstdc++)
+  endif()
+endif()
+
+if(VEXO_SANITIZE)
+  target_compile_options(vexo_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                -fno-sanitize-recover=undefined)
+  target_link_options(vexo_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(VEXO_FUZZ)
+  target_compile_options(vexo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -g)
+  target_link_options(vexo_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# vexo_platform_sources(<out-var> <dir>)
+# The .cpp files of <dir> for this target: files named *_win.cpp or
+# *_wininet.cpp only on Windows, *_posix.cpp or *_curl.cpp only elsewhere.
+function(vexo_platform_sources out dir)
+  file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(result)
+  foreach(f ${all})
+    get_filename_component(name ${f} NAME_WE)
+    if(name MATCHES "_(win|wininet)$")
+      if(WIN32)
+        list(APPEND result ${f})
+      endif()
+    elseif(name MATCHES "_(posix|curl)$")
+      if(NOT WIN32)
+        list(APPEND result ${f})
+      endif()
+    else()
+      list(APPEND result ${f})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# vexo_library(<name> [DIR <dir>] [DEPS <targets...>])
+# A static library of one folder's sources, picked per platform.
+function(vexo_library name)
+  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  vexo_platform_sources(srcs ${A_DIR})
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${VEXO_ROOT}/src)
+  target_link_libraries(${name} PUBLIC vexo_options ${A_DEPS})
+endfunction()

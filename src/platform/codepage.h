@@ -1,0 +1,26 @@
+// Code-page conversions between byte strings and UTF-16, as the Windows
+// converters do them: on Windows the converters themselves, elsewhere iconv
+// (CP936) and our own UTF-8 codec with the same replacement rules.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vexo::platform {
+
+inline constexpr unsigned kCodePageSystem = 0;  // CP_ACP; GBK on the Linux build
+inline constexpr unsigned kCodePageGbk = 936;
+inline constexpr unsigned kCodePageUtf8 = 65001;
+
+// Converts exactly the given bytes (zero bytes included) to UTF-16.
+// Invalid sequences become U+FFFD (UTF-8) or the code page's default
+// character (GBK), as the platform converter yields them.
+std::u16string MultiByteToWide(unsigned codePage, std::string_view bytes);
+
+// Converts exactly the given code units. Characters the code page cannot hold
+// become "?". With compositeCheck, a base letter followed by a combining mark
+// is first composed to its precomposed letter (WC_COMPOSITECHECK); it has no
+// effect for UTF-8.
+std::string WideToMultiByte(unsigned codePage, std::u16string_view wide, bool compositeCheck = false);
+
+}  // namespace vexo::platform
