@@ -1,0 +1,210 @@
+#!/bin/sh
+# Makes every picture of the main window (and the prompt box, the loading
+# page and the small buttons) as GIF files in assets/pictures/. The GIFs are
+# committed, so the build needs no ImageMagick; run this after changing the look.
+#
+# Needs: ImageMagick 6 (Debian `imagemagick`) and a CJK font (`fonts-wqy-microhei`).
+# usage: assets/make-pictures.sh
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+out="$here/pictures"
+IM=${IM:-/usr/bin/convert}   # the real ImageMagick, not a stand-in earlier on PATH
+FONT=${FONT:-/usr/share/fonts/truetype/wqy/wqy-microhei.ttc}
+[ -x "$IM" ] || { echo "ImageMagick convert not found at $IM" >&2; exit 1; }
+[ -f "$FONT" ] || { echo "CJK font not found at $FONT" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+
+# Palette: a deep navy header, a light page, one blue accent.
+HEAD_TOP='#22324f'; HEAD_BOTTOM='#15203a'
+PAGE='#f4f6fa'; SIDE='#e6ebf3'; LINE='#d3dae6'
+ACCENT='#2d8cf0'; ACCENT_DARK='#1f6fc4'; ACCENT_LIGHT='#d9e9fc'
+INK='#2b3445'; MUTED='#8a94a6'; GREY_BTN='#c9ced8'
+
+# gif <png> <name>: the final GIF, with a small palette and no metadata.
+gif() { "$IM" "$1" -strip -dither None -colors 128 "$out/$2.gif"; }
+
+# --- main window background (700 x 455) -------------------------------------
+"$IM" -size 700x55 "gradient:$HEAD_TOP-$HEAD_BOTTOM" \
+  \( -size 700x374 "xc:$PAGE" \) \( -size 700x26 "gradient:$HEAD_BOTTOM-#0f1830" \) -append +repage \
+  "$work/main_plain.png"
+# The header's right end stays plain: the version label is drawn there.
+"$IM" "$work/main_plain.png" -fill "$ACCENT" -draw 'rectangle 0,54 699,54' \
+  -font "$FONT" -pointsize 12 -fill '#7fb6f5' -annotate +12+447 'Vexo云播放影音盒' \
+  -fill "$MUTED" -gravity northeast -annotate +12+434 '云端点播 · 磁力搜索 · 电视直播' \
+  "$work/main.png"
+gif "$work/main.png" main_window
+
+# crop <src> <w> <h> <x> <y> <dst>
+crop() { "$IM" "$1" -crop "$2x$3+$4+$5" +repage "$6"; }
+
+# --- window buttons (32 x 23): minimise and close ----------------------------
+for state in normal hover; do
+  crop "$work/main.png" 32 23 601 0 "$work/min_base.png"
+  crop "$work/main.png" 32 23 665 0 "$work/close_base.png"
+  if [ $state = hover ]; then min_fill='#ffffff33'; close_fill='#e81123'; else min_fill='none'; close_fill='none'; fi
+  "$IM" "$work/min_base.png" -fill "$min_fill" -draw 'rectangle 0,0 31,22' \
+    -stroke '#e8eef8' -strokewidth 2 -draw 'line 11,12 21,12' "$work/min_$state.png"
+  "$IM" "$work/close_base.png" -fill "$close_fill" -draw 'rectangle 0,0 31,22' \
+    -stroke '#e8eef8' -strokewidth 2 -draw 'line 11,6 21,16' -draw 'line 21,6 11,16' "$work/close_$state.png"
+  gif "$work/min_$state.png" "min_$state"
+  gif "$work/close_$state.png" "close_$state"
+done
+
+# --- top page buttons, on the header -----------------------------------------
+# top <name> <caption> <width> <x>: normal (on the header), hover (lit),
+# disabled (the current page: a light tab joined to the page below).
+top() {
+  crop "$work/main.png" "$3" 40 "$4" 15 "$work/top_base.png"
+  w1=$(($3 - 1))
+  "$IM" "$work/top_base.png" -font "$FONT" -pointsize 16 -fill '#c8d3e6' -gravity center \
+    -annotate +0+2 "$2" "$work/$1_normal.png"
+  "$IM" "$work/top_base.png" -fill '#ffffff26' -draw "roundrectangle 2,4 $(($3 - 3)),39 6,6" \
+    -fill "$ACCENT" -draw "rectangle 12,36 $(($3 - 13)),39" \
+    -font "$FONT" -pointsize 16 -fill white -gravity center -annotate +0+2 "$2" "$work/$1_hover.png"
+  "$IM" "$work/top_base.png" -fill "$PAGE" -draw "roundrectangle 1,4 $((w1 - 1)),48 7,7" \
+    -fill "$ACCENT" -draw "rectangle 8,4 $((w1 - 8)),6" \
+    -font "$FONT" -pointsize 16 -fill "$ACCENT_DARK" -gravity center -annotate +0+3 "$2" "$work/$1_disabled.png"
+  for s in normal hover disabled; do gif "$work/$1_$s.png" "$1_$s"; done
+}
+top my_movies '我的影片' 160 16
+top movie_search '影片搜索' 120 177
+top live_tv '电视直播' 120 298
+top now_playing '正在播放' 120 419
+
+# --- page backgrounds (697 x 373; the search page 698 x 374) -----------------
+# The left column lies behind the five side buttons of the first page.
+side_column() {
+  "$IM" "$1" -fill "$SIDE" -draw 'rectangle 0,0 174,372' -fill "$LINE" -draw 'rectangle 174,0 174,372' \
+    -font "$FONT" -pointsize 12 -fill "$MUTED" -gravity south -annotate -261+14 '云端影音 随心播放' \
+    -gravity northwest -fill "$ACCENT" -draw 'circle 87,280 87,252' -fill "$SIDE" -draw 'circle 87,280 87,259' \
+    -fill "$ACCENT" -draw 'polygon 80,268 80,292 99,280' "$2"
+}
+"$IM" -size 697x373 "xc:$PAGE" "$work/page.png"
+side_column "$work/page.png" "$work/page_side.png"
+
+# Home: the link box, the play "button" drawn under its transparent label, the notice frame.
+"$IM" "$work/page_side.png" \
+  -fill white -stroke "$LINE" -draw 'roundrectangle 194,16 597,53 4,4' -stroke none \
+  -fill "$ACCENT" -draw 'roundrectangle 599,18 681,51 5,5' \
+  -font "$FONT" -pointsize 16 -fill white -annotate +622+41 '云 播' \
+  -fill "$INK" -pointsize 12 -annotate +196+66 '公告' \
+  -fill "$LINE" -draw 'rectangle 174,69 696,69' "$work/home.png"
+gif "$work/home.png" page_home
+
+# Login: captions beside the account boxes, a card behind them.
+"$IM" "$work/page_side.png" \
+  -fill white -stroke "$LINE" -draw 'roundrectangle 180,20 520,330 8,8' -stroke none \
+  -font "$FONT" -pointsize 18 -fill "$INK" -annotate +250+56 '登录百度账号' \
+  -pointsize 14 -fill "$INK" -annotate +200+99 '账号' -annotate +200+146 '密码' \
+  -fill "$ACCENT" -draw 'rectangle 250,64 448,65' \
+  -fill "$MUTED" -pointsize 12 -annotate +540+99 '使用百度云账号' -annotate +540+117 '登录后即可离线下载' \
+  -annotate +540+135 '和云端播放影片' "$work/login.png"
+gif "$work/login.png" page_login
+
+# The three list pages share one picture: a header strip above the list.
+"$IM" "$work/page_side.png" \
+  -fill white -draw 'rectangle 175,0 696,30' -fill "$LINE" -draw 'rectangle 175,30 696,30' \
+  -fill "$ACCENT" -draw 'rectangle 175,0 178,30' \
+  -font "$FONT" -pointsize 12 -fill "$MUTED" -annotate +188+20 '右键点击列表项可查看更多操作' "$work/lists.png"
+gif "$work/lists.png" page_lists
+
+# Search: search box frame, a hint row, the advert column on the right.
+"$IM" -size 698x374 "xc:$PAGE" \
+  -fill white -stroke "$LINE" -draw 'roundrectangle 26,17 429,52 4,4' -stroke none \
+  -font "$FONT" -pointsize 13 -fill "$INK" -annotate +28+80 '搜索结果' \
+  -fill "$MUTED" -pointsize 12 -annotate +100+80 '右键点击结果：加入百度云 / 破解迅雷 / 加入收藏 / 复制地址' \
+  -fill "$LINE" -draw 'rectangle 0,92 535,92' -fill "$SIDE" -draw 'rectangle 536,0 697,373' \
+  "$work/search.png"
+gif "$work/search.png" page_search
+
+# --- side buttons (174 x 39), drawn on the side column -----------------------
+side() {
+  y=$3
+  crop "$work/page_side.png" 174 39 0 "$y" "$work/side_base.png"
+  "$IM" "$work/side_base.png" -fill "$LINE" -draw 'rectangle 12,38 161,38' \
+    -fill "$MUTED" -draw 'circle 24,19 24,23' \
+    -font "$FONT" -pointsize 15 -fill "$INK" -gravity west -annotate +40+0 "$2" "$work/$1_normal.png"
+  "$IM" "$work/side_base.png" -fill "$ACCENT_LIGHT" -draw 'rectangle 0,0 173,38' \
+    -fill "$ACCENT" -draw 'circle 24,19 24,23' \
+    -font "$FONT" -pointsize 15 -fill "$ACCENT_DARK" -gravity west -annotate +40+0 "$2" "$work/$1_hover.png"
+  "$IM" "$work/side_base.png" -fill "$ACCENT" -draw 'rectangle 0,0 173,38' \
+    -fill white -draw 'rectangle 0,0 3,38' -draw 'circle 24,19 24,23' \
+    -font "$FONT" -pointsize 15 -fill white -gravity west -annotate +40+0 "$2" "$work/$1_disabled.png"
+  for s in normal hover disabled; do gif "$work/$1_$s.png" "$1_$s"; done
+}
+side cloud_player '云在线播放器' 0
+side baidu_login '登录百度账号' 40
+side play_history '百度云播放记录' 80
+side downloading '正在下载文件' 120
+side favorites '我的收藏' 160
+
+# --- action buttons: normal and mouse-over ------------------------------------
+# action <name> <caption> <w> <h> <fill> <hover fill> <pointsize>
+action() {
+  "$IM" -size "$3x$4" "xc:$PAGE" -fill "$5" -draw "roundrectangle 0,0 $(($3 - 1)),$(($4 - 1)) 5,5" \
+    -font "$FONT" -pointsize "$7" -fill white -gravity center -annotate +0+0 "$2" "$work/$1_normal.png"
+  "$IM" -size "$3x$4" "xc:$PAGE" -fill "$6" -draw "roundrectangle 0,0 $(($3 - 1)),$(($4 - 1)) 5,5" \
+    -fill '#ffffff40' -draw "roundrectangle 1,1 $(($3 - 2)),$(($4 / 2)) 4,4" \
+    -font "$FONT" -pointsize "$7" -fill white -gravity center -annotate +0+0 "$2" "$work/$1_hover.png"
+  gif "$work/$1_normal.png" "$1_normal"
+  gif "$work/$1_hover.png" "$1_hover"
+}
+action search '搜 索' 82 34 "$ACCENT" "$ACCENT_DARK" 16
+action login '登 录' 98 40 "$ACCENT" "$ACCENT_DARK" 16
+action register '注 册' 98 40 '#3fb27f' '#2e9467' 16
+action submit '提 交' 82 30 "$ACCENT" "$ACCENT_DARK" 14
+action load_more '加载更多' 80 28 '#7a8699' '#5d6878' 13
+
+# --- small pictures -----------------------------------------------------------
+# The close cross shared by the live-TV and now-playing close buttons (14 x 16),
+# on the header, where both buttons lie on the same band.
+crop "$work/main.png" 14 16 399 17 "$work/x_base.png"
+"$IM" "$work/x_base.png" -stroke '#c8d3e6' -strokewidth 2 -draw 'line 3,4 10,11' -draw 'line 10,4 3,11' \
+  "$work/close_small_normal.png"
+"$IM" "$work/x_base.png" -fill '#e81123' -draw 'circle 7,8 7,1' -stroke white -strokewidth 2 \
+  -draw 'line 4,5 10,11' -draw 'line 10,5 4,11' "$work/close_small_hover.png"
+gif "$work/close_small_normal.png" close_small_normal
+gif "$work/close_small_hover.png" close_small_hover
+
+# The tick box "remember account" (67 x 16): off and on, each with a mouse-over look.
+for state in off on; do
+  for look in normal hover; do
+    if [ $look = hover ]; then edge="$ACCENT"; tick="$ACCENT_DARK"; else edge='#9aa4b5'; tick="$ACCENT"; fi
+    if [ $state = on ]; then
+      mark="-fill '$tick' -draw 'roundrectangle 1,1 14,14 2,2' -stroke white -strokewidth 2 -draw 'polyline 4,8 7,11 12,4'"
+    else
+      mark="-fill white -stroke '$edge' -draw 'roundrectangle 1,1 14,14 2,2'"
+    fi
+    eval "\"\$IM\" -size 67x16 'xc:white' $mark -stroke none -font \"\$FONT\" -pointsize 12 \
+      -fill \"\$INK\" -annotate +19+12 '记住账号' \"\$work/remember_${state}_$look.png\""
+    gif "$work/remember_${state}_$look.png" "remember_${state}_$look"
+  done
+done
+
+# The prompt box icon (30 x 30): an "i" in a blue disc.
+"$IM" -size 30x30 "xc:white" -fill "$ACCENT" -draw 'circle 15,15 15,1' \
+  -fill white -draw 'circle 15,8 15,6' -draw 'roundrectangle 13,12 17,23 1,1' "$work/prompt.png"
+gif "$work/prompt.png" prompt_icon
+
+# The loading picture of the now-playing page (700 x 376).
+"$IM" -size 700x376 "xc:#10182b" -fill none -stroke '#2a3a5c' -strokewidth 6 -draw 'circle 350,160 350,128' \
+  -stroke "$ACCENT" -draw 'arc 318,128 382,192 -90,30' -stroke none \
+  -font "$FONT" -pointsize 18 -fill '#dfe7f5' -gravity center -annotate +0+50 '影片正在加载，请稍候……' \
+  -pointsize 12 -fill "$MUTED" -annotate +0+80 '首次播放需要缓冲，视网络情况约需数秒' "$work/loading.png"
+gif "$work/loading.png" loading
+
+# Every picture is distinct: two equal files would mean a role lost its look.
+dups=$(cd "$out" && md5sum ./*.gif | awk '{print $1}' | sort | uniq -d)
+[ -z "$dups" ] || { echo "pictures are not all distinct" >&2; exit 1; }
+echo "made $(ls "$out"/*.gif | wc -l) pictures in $out"
+
+# The resource script that carries every picture in the program, by name.
+{
+  echo "// Made by make-pictures.sh: every picture of the main window, carried as raw data."
+  for f in "$out"/*.gif; do
+    n=$(basename "$f" .gif)
+    printf '%s RCDATA "pictures/%s.gif"\n' "$(echo "$n" | tr a-z A-Z)" "$n"
+  done
+} >"$here/pictures.rc"
