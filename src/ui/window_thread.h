@@ -1,0 +1,33 @@
+// The window thread: the one thread that owns the controls and runs every
+// event handler. Workers reach the controls through RunOnWindowThread, which
+// every control operation uses when called off the window thread.
+#pragma once
+
+#include <functional>
+
+namespace vexo::ui {
+
+// Makes the calling thread the window thread and prepares the backend
+// (Windows: COM, common controls, DPI awareness). Call once, first.
+bool InitWindowThread();
+bool OnWindowThread();
+
+// Runs `call` on the window thread and returns once it has run. On the
+// window thread itself it runs at once. The caller must hold no lock that a
+// handler may take: the window thread may be running handlers meanwhile.
+// When the window thread has ended its message loop, `call` is dropped.
+void RunOnWindowThread(const std::function<void()>& call);
+
+// Dispatches window events until QuitMessageLoop; returns its code.
+int RunMessageLoop();
+void QuitMessageLoop(int exitCode);
+
+// Processes every pending window event of the calling thread, then returns.
+void ProcessPendingEvents();
+
+// Waits `milliseconds` while the calling thread's window events keep being
+// processed: on the window thread other handlers run inside the wait. On a
+// worker it is a plain wait. 0 or less returns at once.
+void DelayWithEvents(int milliseconds);
+
+}  // namespace vexo::ui
