@@ -15,8 +15,8 @@ using TextList = std::vector<Text>;    // a list of texts (IndexOfText counts fr
 
 // First occurrence of `sought` at or after `start`, never beginning on the
 // second byte of a two-byte character; -1 when none. `ignoreCase` folds ASCII
-// letters only. An empty `sought` is found at `start` (at least 1) while the
-// searched part is not empty.
+// letters only. An empty `sought` is found at position 1 whenever the searched
+// part is not empty.
 int Find(std::string_view text, std::string_view sought, int start = 1, bool ignoreCase = false);
 // The same over raw bytes, always exact and without character boundaries.
 int FindBytes(std::string_view bytes, std::string_view sought, int start = 1);

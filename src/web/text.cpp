@@ -1,0 +1,197 @@
+#include "web/text.h"
+
+#include <algorithm>
+
+namespace vexo {
+namespace {
+
+constexpr unsigned char kLeadFirst = 0x81;
+// A byte below 0x40 can never be the second byte of a GBK character, so the
+// position after it is always a character boundary.
+constexpr unsigned char kNeverTrail = 0x40;
+
+inline unsigned char At(std::string_view s, size_t i) { return static_cast<unsigned char>(s[i]); }
+inline bool IsLead(unsigned char b) { return b >= kLeadFirst && b != 0xFF; }
+// A lead byte takes the byte after it unless that one can only stand alone,
+// which keeps every position after a byte below 0x40 a boundary.
+inline size_t CharLength(std::string_view s, size_t i) {
+  return (IsLead(At(s, i)) && i + 1 < s.size() && At(s, i + 1) >= kNeverTrail) ? 2 : 1;
+}
+inline char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The nearest character boundary at or before `i` (0-based).
+size_t BoundaryAtOrBefore(std::string_view s, size_t i) {
+  size_t b = i;
+  while (b > 0 && At(s, b - 1) >= kNeverTrail) --b;
+  // From a known boundary, walk forward by characters up to `i`.
+  size_t last = b;
+  while (b < i) {
+    last = b;
+    b += CharLength(s, b);
+  }
+  return b == i ? i : last;
+}
+
+// Whether `sought` matches at `pos` (a character boundary), folding only the
+// single-byte characters of `sought` when `ignoreCase`.
+bool MatchesAt(std::string_view text, size_t pos, std::string_view sought, bool ignoreCase) {
+  if (pos + sought.size() > text.size()) return false;
+  if (!ignoreCase) return text.compare(pos, sought.size(), sought) == 0;
+  for (size_t k = 0; k < sought.size();) {
+    if (IsLead(At(sought, k)) && k + 1 < sought.size()) {
+      if (text[pos + k] != sought[k] || text[pos + k + 1] != sought[k + 1]) return false;
+      k += 2;
+    } else {
+      if (FoldAscii(text[pos + k]) != FoldAscii(sought[k])) return false;
+      ++k;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int Find(std::string_view text, std::string_view sought, int start, bool ignoreCase) {
+  const size_t from = start <= 1 ? 0 : static_cast<size_t>(start - 1);
+  if (from >= text.size()) return -1;
+  if (sought.empty()) return 1;
+  if (sought.size() > text.size() - from) return -1;
+  // `cursor` is a character boundary that only moves forward; candidates are
+  // checked against it, so the whole search stays linear.
+  size_t cursor = BoundaryAtOrBefore(text, from);
+  if (cursor < from) cursor += CharLength(text, cursor);
+  const char first = sought[0];
+  const bool foldFirst = ignoreCase && !IsLead(static_cast<unsigned char>(first));
+  const char firstOther = (foldFirst && first >= 'a' && first <= 'z')   ? static_cast<char>(first - 'a' + 'A')
+                          : (foldFirst && first >= 'A' && first <= 'Z') ? static_cast<char>(first - 'A' + 'a')
+                                                                        : first;
+  size_t pos = cursor;
+  while (pos + sought.size() <= text.size()) {
+    size_t candidate = text.find(first, pos);
+    if (firstOther != first) candidate = std::min(candidate, text.find(firstOther, pos));
+    if (candidate == std::string_view::npos || candidate + sought.size() > text.size()) return -1;
+    while (cursor < candidate) cursor += CharLength(text, cursor);
+    if (cursor == candidate && MatchesAt(text, candidate, sought, ignoreCase)) {
+      return static_cast<int>(candidate) + 1;
+    }
+    pos = candidate + 1;
+  }
+  return -1;
+}
+
+int FindBytes(std::string_view bytes, std::string_view sought, int start) {
+  const size_t from = start <= 1 ? 0 : static_cast<size_t>(start - 1);
+  if (from >= bytes.size()) return -1;
+  const size_t at = bytes.find(sought, from);
+  return at == std::string_view::npos ? -1 : static_cast<int>(at) + 1;
+}
+
+Text Left(std::string_view text, int n) {
+  if (n <= 0) return {};
+  return Text(text.substr(0, static_cast<size_t>(n)));
+}
+
+Text Right(std::string_view text, int n) {
+  if (n <= 0) return {};
+  const size_t count = std::min(text.size(), static_cast<size_t>(n));
+  return Text(text.substr(text.size() - count));
+}
+
+Text Middle(std::string_view text, int start, int n) {
+  if (n <= 0) return {};
+  const size_t from = start <= 1 ? 0 : static_cast<size_t>(start - 1);
+  if (from >= text.size()) return {};
+  return Text(text.substr(from, static_cast<size_t>(n)));
+}
+
+namespace {
+
+// Length of the blank starting at `i` (a character boundary): 1, 2, or 0.
+size_t BlankAt(std::string_view s, size_t i) {
+  if (s[i] == ' ') return 1;
+  if (i + 1 < s.size() && At(s, i) == 0xA1 && At(s, i + 1) == 0xA1) return 2;
+  return 0;
+}
+
+}  // namespace
+
+Text Trim(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const size_t blank = BlankAt(text, begin);
+    if (blank == 0) break;
+    begin += blank;
+  }
+  size_t end = begin;  // end of the last character that is not a blank
+  for (size_t i = begin; i < text.size();) {
+    const size_t blank = BlankAt(text, i);
+    const size_t len = blank ? blank : CharLength(text, i);
+    i += len;
+    if (!blank) end = i;
+  }
+  return Text(text.substr(begin, end - begin));
+}
+
+Text RemoveBlanks(std::string_view text) {
+  Text out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t blank = BlankAt(text, i);
+    if (blank) {
+      i += blank;
+      continue;
+    }
+    const size_t len = CharLength(text, i);
+    out.append(text.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+TextList Split(std::string_view text, std::string_view separator) {
+  TextList pieces;
+  if (text.empty()) return pieces;
+  if (separator.empty()) {
+    pieces.emplace_back(text);
+    return pieces;
+  }
+  int pos = 1;
+  while (pos <= static_cast<int>(text.size())) {
+    const int at = Find(text, separator, pos);
+    if (at == -1) {
+      pieces.emplace_back(text.substr(static_cast<size_t>(pos - 1)));
+      break;
+    }
+    pieces.emplace_back(text.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(at - pos)));
+    pos = at + static_cast<int>(separator.size());
+  }
+  return pieces;
+}
+
+Text ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return Text(text);
+  Text out;
+  out.reserve(text.size());
+  int pos = 1;
+  while (pos <= static_cast<int>(text.size())) {
+    const int at = Find(text, from, pos);
+    if (at == -1) break;
+    out.append(text.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(at - pos)));
+    out.append(to);
+    pos = at + static_cast<int>(from.size());
+  }
+  if (pos <= static_cast<int>(text.size())) out.append(text.substr(static_cast<size_t>(pos - 1)));
+  return out;
+}
+
+Text ToLowerAscii(std::string_view text) {
+  Text out(text);
+  for (size_t i = 0; i < out.size();) {
+    const size_t len = CharLength(out, i);
+    if (len == 1) out[i] = FoldAscii(out[i]);
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace vexo

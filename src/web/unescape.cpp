@@ -1,0 +1,145 @@
+// UnescapeUnicode without a script host: the text is read as the body of a
+// single-quoted string literal of ECMAScript 3rd edition (with the octal
+// escapes of its Annex B) and then passed through that edition's unescape.
+// A literal the language rejects gives the empty text, as the failed script
+// statement did.
+#include <optional>
+
+#include "web/encoding.h"
+
+namespace vexo {
+namespace {
+
+using platform::kCodePageGbk;
+
+bool IsLineTerminator(char16_t c) { return c == 0x0A || c == 0x0D || c == 0x2028 || c == 0x2029; }
+bool IsOctal(char16_t c) { return c >= u'0' && c <= u'7'; }
+bool IsDecimal(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int Hex(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// The value of `count` hexadecimal digits at `at`, or -1.
+int HexRun(std::u16string_view s, size_t at, size_t count) {
+  if (at + count > s.size()) return -1;
+  int value = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const int h = Hex(s[at + k]);
+    if (h < 0) return -1;
+    value = value * 16 + h;
+  }
+  return value;
+}
+
+char16_t At(std::u16string_view s, size_t i) { return i < s.size() ? s[i] : u'\0'; }
+
+// An octal escape starting at `i` (the first digit): its value and length, or
+// nothing where a decimal digit follows in a way the grammar does not allow.
+std::optional<std::pair<char16_t, size_t>> OctalEscape(std::u16string_view s, size_t i) {
+  const int d0 = s[i] - u'0';
+  const char16_t c1 = At(s, i + 1);
+  if (IsOctal(c1)) {
+    const int d1 = c1 - u'0';
+    if (d0 >= 4) return std::pair{static_cast<char16_t>(d0 * 8 + d1), size_t{2}};
+    const char16_t c2 = At(s, i + 2);
+    if (IsOctal(c2)) return std::pair{static_cast<char16_t>(d0 * 64 + d1 * 8 + (c2 - u'0')), size_t{3}};
+    if (IsDecimal(c2)) return std::nullopt;
+    return std::pair{static_cast<char16_t>(d0 * 8 + d1), size_t{2}};
+  }
+  if (IsDecimal(c1)) return std::nullopt;
+  return std::pair{static_cast<char16_t>(d0), size_t{1}};
+}
+
+// The value of a single-quoted literal's body, or nothing when the literal is
+// not one the language accepts.
+std::optional<std::u16string> EvaluateLiteral(std::u16string_view body) {
+  std::u16string out;
+  out.reserve(body.size());
+  for (size_t i = 0; i < body.size(); ++i) {
+    const char16_t c = body[i];
+    if (IsLineTerminator(c) || c == u'\'') return std::nullopt;
+    if (c != u'\\') {
+      out.push_back(c);
+      continue;
+    }
+    // A backslash at the end swallows the closing quote.
+    if (++i >= body.size()) return std::nullopt;
+    const char16_t e = body[i];
+    switch (e) {
+      case u'b': out.push_back(0x08); continue;
+      case u't': out.push_back(0x09); continue;
+      case u'n': out.push_back(0x0A); continue;
+      case u'v': out.push_back(0x0B); continue;
+      case u'f': out.push_back(0x0C); continue;
+      case u'r': out.push_back(0x0D); continue;
+      case u'x':
+      case u'u': {
+        const size_t digits = e == u'x' ? 2 : 4;
+        const int value = HexRun(body, i + 1, digits);
+        if (value < 0) return std::nullopt;
+        out.push_back(static_cast<char16_t>(value));
+        i += digits;
+        continue;
+      }
+      default:
+        break;
+    }
+    if (IsLineTerminator(e) || e == u'8' || e == u'9') return std::nullopt;
+    if (IsOctal(e)) {
+      const auto octal = OctalEscape(body, i);
+      if (!octal) return std::nullopt;
+      out.push_back(octal->first);
+      i += octal->second - 1;
+      continue;
+    }
+    out.push_back(e);  // ' " \ and every character without special meaning
+  }
+  return out;
+}
+
+// The global function unescape: "%uXXXX" and "%XX"; everything else stays.
+std::u16string Unescape(std::u16string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (size_t k = 0; k < s.size(); ++k) {
+    if (s[k] == u'%') {
+      if (At(s, k + 1) == u'u') {
+        const int value = HexRun(s, k + 2, 4);
+        if (value >= 0) {
+          out.push_back(static_cast<char16_t>(value));
+          k += 5;
+          continue;
+        }
+      }
+      const int value = HexRun(s, k + 1, 2);
+      if (value >= 0) {
+        out.push_back(static_cast<char16_t>(value));
+        k += 2;
+        continue;
+      }
+    }
+    out.push_back(s[k]);
+  }
+  return out;
+}
+
+}  // namespace
+
+Text UnescapeUnicode(std::string_view text) {
+  Text t = ReplaceAll(text, "\r\n", "{$}");
+  if (!t.empty() && t.front() == '\r') t.erase(0, 1);
+  t = ReplaceAll(t, "\\u", "%u");
+  // The apostrophe would end the script's string early.
+  t = ReplaceAll(t, "'", "’");
+  const std::optional<std::u16string> value = EvaluateLiteral(ToWide(t, kCodePageGbk));
+  if (!value) return {};
+  Text result = ToNarrow(Unescape(*value), kCodePageGbk);
+  result = ReplaceAll(result, "’", "'");
+  return ReplaceAll(result, "{$}", "\r\n");
+}
+
+}  // namespace vexo

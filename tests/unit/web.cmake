@@ -1,0 +1,2 @@
+vexo_add_test(web_text_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/web_text_test.cpp LIBS vexo_web)
+vexo_add_test(web_encoding_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/web_encoding_test.cpp LIBS vexo_web)

@@ -1,0 +1,166 @@
+// Percent-encoding, code pages and "\u" escapes. The same table runs on the
+// Linux build (iconv) and under Wine (the Win32 converters).
+#include <gtest/gtest.h>
+
+#include "test_text.h"
+#include "web/encoding.h"
+
+namespace vexo {
+namespace {
+
+using test::B;
+using test::Hex;
+using test::U8;
+
+TEST(UrlEncode, Table) {
+  struct Case {
+    std::string text;
+    bool keep, viaUtf8;
+    std::string expected;
+  } cases[] = {
+      {"a b/c", true, true, "a%20b%2Fc"},
+      {"/Vexo", true, true, "%2FVexo"},
+      {"a-b.c_d~e", true, false, "a-b.c%5Fd%7Ee"},
+      {"", true, true, ""},
+      {"你", true, true, "%E4%BD%A0"},
+      {"你", true, false, "%C4%E3"},
+      {"ab+", false, false, "%61%62%2B"},
+      {B("\x01\x80"), true, false, "%01%80"},
+      {B("\x80"), true, true, "%E2%82%AC"},  // the euro sign of code page 936
+  };
+  for (const auto& c : cases) EXPECT_EQ(UrlEncode(c.text, c.keep, c.viaUtf8), c.expected) << c.text;
+}
+
+TEST(UrlDecode, Table) {
+  struct Case {
+    std::string text;
+    bool fromUtf8;
+    std::string expected;
+  } cases[] = {
+      {"%e4%bd%a0", true, "你"},
+      {"%E4%BD%A0%20x", true, "你 x"},
+      {"a+b", true, "a+b"},
+      {"%C4%E3", false, "你"},
+      {"%00a", false, "a"},
+      {"100%", false, "100"},
+      {"100%_ok", false, "100%_ok"},
+      {"%4", false, "%4"},
+      {"%zz1", false, "%zz1"},
+      {"%%41", false, "%%41"},
+      {"%41%", false, "A"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UrlDecode(c.text, c.fromUtf8), c.expected) << c.text;
+}
+
+TEST(CodePages, Utf8ToGbkTable) {
+  struct Case {
+    const char* name;
+    std::string utf8, gbkText, gbkBytes;
+  } cases[] = {
+      {"chinese", U8(u8"你好，世界"), "你好，世界", "你好，世界"},
+      {"ascii", "plain", "plain", "plain"},
+      {"full-width space", U8(u8"\u3000"), "　", "　"},
+      {"euro is byte 0x80", U8(u8"\u20AC"), B("\x80"), B("\x80")},
+      {"not in GBK", U8(u8"\u00E4\uD55C"), "??", "??"},
+      {"beyond the BMP: one default per code unit", U8(u8"\U0001F600"), "??", "??"},
+      {"lone invalid byte", B("a\xFF" "b"), "a?b", "a?b"},
+      {"lone 0x80", B("\x80"), "?", "?"},
+      {"truncated sequence", B("a\xE4\xBD"), "a?", "a?"},
+      {"truncated before ascii", B("\xE4\xBD" "X"), "?X", "?X"},
+      {"overlong", B("\xC0\xAF"), "??", "??"},
+      {"zero byte", B("a\0b"), "a", B("a\0b")},
+      {"composite", U8(u8"e\u0301"), "e?", B("\xA8\xA6")},
+      {"composite without precomposed GBK letter", U8(u8"a\u0308"), "a?", "a?"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Hex(Utf8TextToGbk(c.utf8)), Hex(c.gbkText)) << c.name;
+    EXPECT_EQ(Hex(Utf8BytesToGbk(c.utf8)), Hex(c.gbkBytes)) << c.name;
+    EXPECT_EQ(Hex(Utf8BytesToGbkText(c.utf8)), Hex(c.gbkBytes.substr(0, c.gbkBytes.find('\0')))) << c.name;
+  }
+}
+
+TEST(CodePages, GbkToUtf8Table) {
+  struct Case {
+    const char* name;
+    std::string gbk, utf8;
+  } cases[] = {
+      {"chinese", "影音盒", U8(u8"影音盒")},
+      {"full-width space", "　", U8(u8"\u3000")},
+      {"byte 0x80", B("\x80"), U8(u8"\u20AC")},
+      {"byte 0xFF", B("\xFF"), U8(u8"\uF8F5")},
+      {"user-defined area", B("\xA2\xA0"), U8(u8"\uE585")},
+      {"user-defined area end", B("\xFE\xFE"), U8(u8"\uE4C5")},
+      {"pinyin letter", B("\xA8\xA6"), U8(u8"\u00E9")},
+      {"lone lead byte", B("a\x81"), "a?"},
+      {"stops at zero", B("a\0b"), "a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Hex(GbkToUtf8(c.gbk)), Hex(c.utf8)) << c.name;
+  // Back again for everything GBK holds.
+  for (const auto& c : cases) {
+    if (c.utf8.find('?') == std::string::npos) {
+      EXPECT_EQ(Hex(Utf8TextToGbk(c.utf8)), Hex(c.gbk.substr(0, c.gbk.find('\0')))) << c.name;
+    }
+  }
+}
+
+TEST(CodePages, WideForms) {
+  EXPECT_EQ(ToWide("ab"), u"ab");
+  EXPECT_EQ(ToWide("你", platform::kCodePageGbk), u"\u4F60");
+  EXPECT_EQ(ToWide(B("a\0b")), u"a");
+  EXPECT_EQ(Utf8ToWide(B("a\0b")), std::u16string(u"a\0b", 3));
+  EXPECT_EQ(ToNarrow(u"\u4F60", platform::kCodePageGbk), "你");
+  EXPECT_EQ(ToNarrow(std::u16string(u"a\0b", 3), platform::kCodePageUtf8), "a");
+  EXPECT_EQ(ToNarrow(u"\xD800", platform::kCodePageUtf8), U8(u8"\uFFFD"));
+}
+
+TEST(UnescapeUnicode, Table) {
+  struct Case {
+    const char* name;
+    std::string text, expected;
+  } cases[] = {
+      {"json name", "\\u4f60\\u597d\\/a.mp4", "你好/a.mp4"},
+      {"plain", "plain text 123", "plain text 123"},
+      {"chinese stays", "影音 盒", "影音 盒"},
+      {"apostrophe survives", "it's", "it's"},
+      {"right quote comes back straight", "it’s", "it's"},
+      {"marker becomes CR LF", "a{$}b", "a\r\nb"},
+      {"CR LF kept", "a\r\nb", "a\r\nb"},
+      {"lone line feed", "a\nb", ""},
+      {"lone CR inside", "a\rb", ""},
+      {"leading lone CR dropped", "\rabc", "abc"},
+      {"percent forms", "%41%u4F60", "A你"},
+      {"percent forms any case", "%u4f60%6a", "你j"},
+      {"incomplete percent forms stay", "100% %u12 %zz %", "100% %u12 %zz %"},
+      {"trailing backslash", "abc\\", ""},
+      {"escaped backslash", "abc\\\\", "abc\\"},
+      {"escaped backslash before u", "\\\\u0041", "A"},
+      {"simple escapes", "\\q\\\"\\'", "q\"'"},
+      {"hex escape", "\\x41\\x6a", "Aj"},
+      {"short hex escape", "\\x4", ""},
+      {"bad hex escape", "\\xZZ", ""},
+      {"octal", "\\101\\60\\7a", "A0\x07" "a"},
+      {"octal four to seven", "\\456", "%6"},
+      {"zero escape ends the text", "a\\0b", "a"},
+      {"zero before a digit", "\\08", ""},
+      {"eight", "\\8", ""},
+      {"octal then eight", "\\48", ""},
+      {"two octal then nine", "\\129", ""},
+      {"escaped line break", "a\\\nb", ""},
+      {"not in GBK", "%u00E4", "?"},
+      {"control escapes", "\\t\\b", "\t\b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Hex(UnescapeUnicode(c.text)), Hex(c.expected)) << c.name;
+}
+
+TEST(UnescapeUnicode, LargeAnswerWhole) {
+  std::string piece = "\\u4f60\\u597d\\/x%41'";
+  std::string text;
+  while (text.size() < (1u << 20)) text += piece;
+  const Text out = UnescapeUnicode(text);
+  EXPECT_EQ(out.size(), text.size() / piece.size() * std::string("你好/xA'").size());
+  const std::string first = "你好/xA'";
+  EXPECT_EQ(out.substr(0, first.size()), first);
+}
+
+}  // namespace
+}  // namespace vexo

@@ -1,0 +1,195 @@
+// The text primitives, marker cutting, URL parts and cookie merging.
+#include <gtest/gtest.h>
+
+#include "test_text.h"
+#include "web/cookies.h"
+#include "web/extract.h"
+#include "web/text.h"
+#include "web/url.h"
+
+namespace vexo {
+namespace {
+
+using test::B;
+
+struct FindCase {
+  const char* name;
+  std::string text, sought;
+  int start;
+  bool ignoreCase;
+  int expected;
+};
+
+TEST(Find, Table) {
+  const FindCase cases[] = {
+      {"plain", "abcabc", "bc", 1, false, 2},
+      {"from start", "abcabc", "bc", 3, false, 5},
+      {"start below one", "abc", "a", -7, false, 1},
+      {"start beyond text", "abc", "a", 4, false, -1},
+      {"case exact misses", "ABC", "b", 1, false, -1},
+      {"case ignored", "xY=2", "y=", 1, true, 2},
+      {"empty sought", "abc", "", 2, false, 1},
+      {"empty sought in empty text", "", "", 1, false, -1},
+      {"not on a second byte", B("\xB0\x41"), "A", 1, false, -1},
+      {"after a two-byte char", B("x\xB0\x41" "A"), "A", 1, false, 4},
+      {"start on a second byte", B("\xB0\x41" "A"), "A", 2, false, 3},
+      {"trail bytes not folded", B("\xB0\x61"), B("\xB0\x41"), 1, true, -1},
+      {"chinese marker", "ab你好cd", "好c", 1, false, 5},
+      {"chinese marker ignoring case", "AB你好CD", "b你好c", 1, true, 2},
+      {"0x80 stands alone", B("\x80" "A"), "A", 1, false, 2},
+      {"sought longer than rest", "abc", "bcd", 1, false, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Find(c.text, c.sought, c.start, c.ignoreCase), c.expected) << c.name;
+  }
+  EXPECT_EQ(FindBytes(B("\xB0\x41"), "A"), 2);
+  EXPECT_EQ(FindBytes("abc", "c", 4), -1);
+}
+
+TEST(Find, LongRunsOfLettersKeepBoundaries) {
+  // A long ASCII run before a two-byte character whose second byte is a letter.
+  std::string text(5000, 'q');
+  text += B("\xB0" "Z" "Z");
+  EXPECT_EQ(Find(text, "Z", 4000), 5003);
+  EXPECT_EQ(Find(text, "Z", 5002), 5003);
+}
+
+TEST(LeftRightMiddle, Limits) {
+  EXPECT_EQ(Left("abc", 2), "ab");
+  EXPECT_EQ(Left("abc", 0), "");
+  EXPECT_EQ(Left("abc", -1), "");
+  EXPECT_EQ(Left("abc", 9), "abc");
+  EXPECT_EQ(Right("abc", 2), "bc");
+  EXPECT_EQ(Right("abc", 0), "");
+  EXPECT_EQ(Right("abc", 9), "abc");
+  EXPECT_EQ(Middle("abcdef", 2, 3), "bcd");
+  EXPECT_EQ(Middle("abcdef", 5, 9), "ef");
+  EXPECT_EQ(Middle("abcdef", 7, 1), "");
+  EXPECT_EQ(Middle("abcdef", 2, 0), "");
+}
+
+TEST(Blanks, TrimAndRemove) {
+  EXPECT_EQ(Trim("  a b  "), "a b");
+  EXPECT_EQ(Trim("　 a　b 　"), "a　b");  // full-width spaces at the ends go
+  EXPECT_EQ(Trim("\ta\r\n"), "\ta\r\n");   // tabs and line breaks are no blanks
+  EXPECT_EQ(Trim("   "), "");
+  // The last bytes A1 A1 here are the end of one character and half of a full-width space.
+  EXPECT_EQ(Trim(B("\xB0\xA1\xA1\xA1")), B("\xB0\xA1"));
+  EXPECT_EQ(Trim(B("\xB0\xA1\xA1")), B("\xB0\xA1\xA1"));
+  EXPECT_EQ(RemoveBlanks(" a　b c "), "abc");
+  EXPECT_EQ(RemoveBlanks(B("\xB0\xA1\xA1")), B("\xB0\xA1\xA1"));
+}
+
+TEST(Split, Pieces) {
+  EXPECT_EQ(Split("a,b", ","), (TextList{"a", "b"}));
+  EXPECT_EQ(Split("", ","), TextList{});
+  EXPECT_EQ(Split("a,,b", ","), (TextList{"a", "", "b"}));
+  EXPECT_EQ(Split("a,b,", ","), (TextList{"a", "b"}));
+  EXPECT_EQ(Split(",a", ","), (TextList{"", "a"}));
+  EXPECT_EQ(Split("a; b; c", "; "), (TextList{"a", "b", "c"}));
+  EXPECT_EQ(Split(B("\xB0" "A" "xAy"), "A"), (TextList{B("\xB0" "Ax"), "y"}));
+}
+
+TEST(TextBetween, Markers) {
+  EXPECT_EQ(TextBetween("x=1&Y=2&", "y=", "&"), "2");
+  EXPECT_EQ(TextBetween("x=1&Y=2&", "y=", "&", 1, true), "");
+  EXPECT_EQ(TextBetween("k=v", "k=", "&"), "");
+  EXPECT_EQ(TextBetween("&k=v", "k=", "&"), "");
+  EXPECT_EQ(TextBetween("{\"id\":42,", "#引号id#引号:", ","), "42");
+  EXPECT_EQ(TextBetween("ab", "a", "b"), "");
+  EXPECT_EQ(TextBetween("a1b a2b", "a", "b", 3), "2");
+  EXPECT_EQ(TextBetween("名字：张三；", "名字：", "；"), "张三");
+}
+
+TEST(TextBetweenAll, Pieces) {
+  TextList list;
+  EXPECT_EQ(TextBetweenAll("[x][y]", "[", "]", list, true), "x");
+  EXPECT_EQ(list, (TextList{"x", "y"}));
+  EXPECT_EQ(TextBetweenAll("[x][y]", "[", "]", list, false), "x");
+  EXPECT_EQ(list, (TextList{"x"}));
+  TextBetweenAll("[a[b]", "[", "]", list, true);
+  EXPECT_EQ(list, (TextList{"b"}));
+  TextBetweenAll("<A>1</A>", "<a>", "</a>", list, true);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(TextBetweenAll("nothing", "[", "]", list, true), "");
+  TextBetweenAll("[][z]", "[", "]", list, true);
+  EXPECT_EQ(list, (TextList{"", "z"}));
+  TextBetweenAll("<b>甲</b>x<b>乙</b>", "<b>", "</b>", list, true);
+  EXPECT_EQ(list, (TextList{"甲", "乙"}));
+}
+
+TEST(HeaderValue, Lines) {
+  EXPECT_EQ(HeaderValue("Location: http://h/x"), "http://h/x");
+  EXPECT_EQ(HeaderValue("no colon"), "");
+  EXPECT_EQ(HeaderValue("A:  b:c  "), "b:c");
+}
+
+struct UrlCase {
+  std::string address, host, hostWithPort, path;
+  int port;
+};
+
+TEST(Url, Parts) {
+  const UrlCase cases[] = {
+      {"http://Example.COM:8080/A/b?Q=1", "example.com", "example.com:8080", "/A/b?Q=1", 8080},
+      {"https://secure.example.com", "secure.example.com", "secure.example.com", "/", 443},
+      {"HTTPS://Up.Example.com/x", "up.example.com", "up.example.com", "/x", 443},
+      {"example.com/path", "example.com", "example.com", "/path", 80},
+      {"http://h:/p", "h", "h:", "/p", 0},
+      {"http://h:abc/p", "h", "h:abc", "/p", 0},
+      {"http://127.0.0.1:18081/rest/2.0?a=b/c", "127.0.0.1", "127.0.0.1:18081", "/rest/2.0?a=b/c", 18081},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UrlHost(c.address), c.host) << c.address;
+    EXPECT_EQ(UrlHost(c.address, false, true), c.hostWithPort) << c.address;
+    EXPECT_EQ(UrlPath(c.address), c.path) << c.address;
+    EXPECT_EQ(UrlPort(c.address), c.port) << c.address;
+  }
+  EXPECT_EQ(UrlHost("http://a.b.example.com:81/", true, true), "example.com:81");
+  EXPECT_EQ(UrlHost("http://localhost/", true), "localhost");
+}
+
+TEST(Cookies, Merge) {
+  struct Case {
+    std::string old, fresh, merged;
+  } cases[] = {
+      {"a=1; b=2", "b=3; c=deleted; d=4", "b=3; d=4; a=1"},
+      {"a=1; c=5", "c=deleted", "a=1"},
+      {"a=1", "", "a=1"},
+      {"", "", ""},
+      {"", "x=1; y=2", "x=1; y=2"},
+      {"a=1; a=2", "", "a=1"},
+      {"a=1", "a=1", "a=1"},
+      {"a = 1", "b=2", "b=2; a=1"},
+      {"A=1", "a=2", "a=2; A=1"},
+  };
+  for (auto& c : cases) {
+    Text cookies = c.old, fresh = c.fresh;
+    EXPECT_EQ(CookieMerge(cookies, fresh), c.merged) << c.old << " + " << c.fresh;
+    EXPECT_EQ(cookies, c.merged);
+  }
+  Text cookies = "a=1", fresh = "b=2; c=3";
+  CookieMerge(cookies, fresh);
+  EXPECT_EQ(fresh, "b=2;c=3");  // the caller's new cookies lose their blanks too
+}
+
+TEST(Cookies, Helpers) {
+  EXPECT_EQ(CookieName(" BDUSS =abc=def"), "BDUSS");
+  EXPECT_EQ(CookieName("flag"), "flag");
+  EXPECT_TRUE(HasCookieName({"a=1", "b=2"}, "b"));
+  EXPECT_FALSE(HasCookieName({"a=1"}, "A"));
+  EXPECT_EQ(JoinDistinct("a; b; a; c; b", "; "), "a; b; c");
+  EXPECT_EQ(JoinDistinct("", "; "), "");
+  EXPECT_EQ(IndexOfText({"x", "y", "y"}, "y"), 2);
+  EXPECT_EQ(IndexOfText({"x"}, "z"), -1);
+}
+
+TEST(ReplaceAll, LeftToRight) {
+  EXPECT_EQ(ReplaceAll("aaa", "aa", "b"), "ba");
+  EXPECT_EQ(ReplaceAll(B("\xB0\x41" "A"), "A", "-"), B("\xB0\x41-"));
+  EXPECT_EQ(ReplaceAll("abc", "", "x"), "abc");
+  EXPECT_EQ(ToLowerAscii(B("AB\xB0\x41")), B("ab\xB0\x41"));
+}
+
+}  // namespace
+}  // namespace vexo
