@@ -30,3 +30,7 @@ set(VEXO_HOSTS_HEADER ${CMAKE_BINARY_DIR}/generated/app/hosts.h)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/hosts.h.in ${VEXO_HOSTS_HEADER} @ONLY)
 add_library(vexo_hosts INTERFACE)
 target_include_directories(vexo_hosts INTERFACE ${CMAKE_BINARY_DIR}/generated)
+
+# The sandbox's admin API (requests log, reset, scripted answers): not a host
+# of the client, but fixed too, so that tests under Wine can reach it.
+set(VEXO_SANDBOX_ADMIN_PORT 18080 CACHE STRING "Port of the sandbox's admin API")

@@ -1,0 +1,57 @@
+#include "sandbox/services.h"
+
+#include <charconv>
+
+#include "app/hosts.h"
+
+namespace vexo::sandbox {
+
+std::vector<std::unique_ptr<Service>> MakeServices() {
+  struct Entry {
+    const char* name;
+    const char* constant;
+    bool secure;
+  };
+  // Each service's own behaviour comes with the issue that uses it; until
+  // then it answers the "/lab/" endpoints, scripted answers and 404.
+  static constexpr Entry kEntries[] = {
+      {"cloud-api", "CloudApiHost", false},   {"passport", "PassportHost", true},
+      {"offline-captcha", "OfflineCaptchaHost", false}, {"portal", "PortalHost", false},
+      {"play-api", "PlayApiHost", false},     {"notice", "NoticeHost", false},
+      {"tv", "TvHost", false},                {"provider1", "ProviderHost1", false},
+      {"provider2", "ProviderHost2", false},  {"provider3", "ProviderHost3", false},
+      {"provider4", "ProviderHost4", false},  {"provider5", "ProviderHost5", false},
+      {"bulletin", "BulletinUrl", false},
+  };
+  std::vector<std::unique_ptr<Service>> services;
+  for (const Entry& e : kEntries) services.push_back(std::make_unique<Service>(e.name, e.constant, e.secure));
+  return services;
+}
+
+std::string_view HostConstantValue(std::string_view constant) {
+  static constexpr std::pair<std::string_view, const char*> kValues[] = {
+      {"CloudApiHost", hosts::CloudApiHost},   {"PassportHost", hosts::PassportHost},
+      {"OfflineCaptchaHost", hosts::OfflineCaptchaHost}, {"PortalHost", hosts::PortalHost},
+      {"PlayApiHost", hosts::PlayApiHost},     {"NoticeHost", hosts::NoticeHost},
+      {"TvHost", hosts::TvHost},               {"ProviderHost1", hosts::ProviderHost1},
+      {"ProviderHost2", hosts::ProviderHost2}, {"ProviderHost3", hosts::ProviderHost3},
+      {"ProviderHost4", hosts::ProviderHost4}, {"ProviderHost5", hosts::ProviderHost5},
+      {"BulletinUrl", hosts::BulletinUrl},
+  };
+  for (const auto& [name, value] : kValues)
+    if (name == constant) return value;
+  return {};
+}
+
+int PortOfHostConstant(std::string_view address) {
+  if (const auto scheme = address.find("://"); scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
+  address = address.substr(0, address.find('/'));
+  const auto colon = address.rfind(':');
+  if (colon == std::string_view::npos) return 0;
+  int port = 0;
+  const auto digits = address.substr(colon + 1);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  return error == std::errc() && end == digits.data() + digits.size() ? port : 0;
+}
+
+}  // namespace vexo::sandbox
