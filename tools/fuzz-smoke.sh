@@ -12,7 +12,7 @@ for t in $(cat "$build/fuzz-targets.txt"); do
   seeds="$root/fuzz/corpus/$t"
   [ -d "$seeds" ] || seeds=""
   echo "fuzz: $t for ${secs}s"
-  if ! "$build/$t" -max_total_time="$secs" -print_final_stats=0 -artifact_prefix="$build/crash-$t-" \
+  if ! "$build/fuzz/$t" -max_total_time="$secs" -print_final_stats=0 -artifact_prefix="$build/crash-$t-" \
       "$corpus" $seeds >"$build/$t.log" 2>&1; then
     echo "fuzz: $t FAILED"; tail -n 40 "$build/$t.log"; status=1
   fi

@@ -38,7 +38,11 @@ Text TextBetweenAll(std::string_view text, std::string_view left, std::string_vi
     list.emplace_back(from <= end ? text.substr(static_cast<size_t>(from - 1), static_cast<size_t>(end - from))
                                   : std::string_view());
     if (!all) break;
-    pos = Find(text, left, end + R);
+    const int next = Find(text, left, end + R);
+    // An empty left marker is "found" at position 1 again: stop rather than
+    // go round for ever.
+    if (next != -1 && next < end + R) break;
+    pos = next;
   }
   return list.empty() ? Text() : list.front();
 }

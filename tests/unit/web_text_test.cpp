@@ -114,6 +114,8 @@ TEST(TextBetweenAll, Pieces) {
   EXPECT_EQ(TextBetweenAll("nothing", "[", "]", list, true), "");
   TextBetweenAll("[][z]", "[", "]", list, true);
   EXPECT_EQ(list, (TextList{"", "z"}));
+  TextBetweenAll("f\x02" "f\x02", "", "\x02", list, true);  // empty left marker ends
+  EXPECT_EQ(list, (TextList{"f"}));
   TextBetweenAll("<b>甲</b>x<b>乙</b>", "<b>", "</b>", list, true);
   EXPECT_EQ(list, (TextList{"甲", "乙"}));
 }

@@ -1,0 +1,1 @@
+vexo_add_bench(bench_web_text SOURCES ${CMAKE_CURRENT_LIST_DIR}/web_text_bench.cpp LIBS vexo_web)

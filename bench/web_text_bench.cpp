@@ -1,0 +1,42 @@
+// Linear-time text routines over answer-sized inputs.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "web/encoding.h"
+#include "web/extract.h"
+
+namespace {
+
+std::string Repeat(const std::string& piece, size_t bytes) {
+  std::string s;
+  while (s.size() < bytes) s += piece;
+  return s;
+}
+
+void BM_UnescapeUnicode(benchmark::State& state) {
+  const std::string text = Repeat("{\"server_filename\":\"\\u4f60\\u597d\\/a.mp4\"},", state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(vexo::UnescapeUnicode(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_UnescapeUnicode)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_TextBetweenAll(benchmark::State& state) {
+  const std::string page = Repeat("<tr><td class='name'>影片 名字 1080p</td><td>1.2 GB</td></tr>\n", state.range(0));
+  vexo::TextList list;
+  for (auto _ : state) {
+    vexo::TextBetweenAll(page, "<td class='name'>", "</td>", list, true);
+    benchmark::DoNotOptimize(list.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_TextBetweenAll)->Arg(2 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_TextBetweenIgnoringCase(benchmark::State& state) {
+  const std::string page = Repeat("<div>abcdefghij KLMNOP 影音</div>", state.range(0)) + "<END>x</end>";
+  for (auto _ : state) benchmark::DoNotOptimize(vexo::TextBetween(page, "<end>", "</END>"));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_TextBetweenIgnoringCase)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
