@@ -1,0 +1,15 @@
+// GBK path texts become UTF-8 paths; the system's backslashes become '/'.
+#include <algorithm>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+namespace vexo::platform {
+
+std::filesystem::path ToFsPath(std::string_view gbkPath) {
+  std::string utf8 = WideToMultiByte(kCodePageUtf8, MultiByteToWide(kCodePageGbk, gbkPath));
+  std::replace(utf8.begin(), utf8.end(), '\\', '/');
+  return std::filesystem::path(utf8);
+}
+
+}  // namespace vexo::platform

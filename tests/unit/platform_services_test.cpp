@@ -1,0 +1,116 @@
+// Profile files and file operations, run natively and under Wine: both builds
+// must give the same answers for the same calls.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+
+namespace vexo::platform {
+namespace {
+
+// A fresh folder with a GBK name, to show that non-ASCII paths survive the edge.
+class PlatformFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = std::filesystem::temp_directory_path() /
+            ("vexo_platform_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(base_);
+    std::filesystem::create_directories(base_);
+    // The temp folder's own name is ASCII on both builds.
+    folder_ = base_.string() + "\\" + "影音";
+    ASSERT_TRUE(CreateFolder(folder_));
+  }
+  void TearDown() override { std::filesystem::remove_all(base_); }
+
+  std::filesystem::path base_;
+  std::string folder_;
+};
+
+TEST_F(PlatformFilesTest, FolderCreationIsIdempotentAndFilesRoundTrip) {
+  EXPECT_TRUE(CreateFolder(folder_));
+  const std::string file = folder_ + "\\数据.bin";
+  EXPECT_FALSE(FileExists(file));
+  const std::string bytes("a\0b\xff\x80", 5);
+  ASSERT_TRUE(WriteFileBytes(file, bytes));
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_EQ(ReadFileBytes(file), bytes);
+  EXPECT_FALSE(FileExists(folder_)) << "a folder is not a file";
+  EXPECT_TRUE(DeleteFileAt(file));
+  EXPECT_FALSE(FileExists(file));
+  EXPECT_EQ(ReadFileBytes(file), std::nullopt);
+}
+
+TEST_F(PlatformFilesTest, EmptyPathsFailQuietly) {
+  EXPECT_FALSE(CreateFolder(""));
+  EXPECT_FALSE(WriteFileBytes("", "x"));
+  EXPECT_EQ(ReadFileBytes(""), std::nullopt);
+  EXPECT_FALSE(FileExists(""));
+}
+
+TEST_F(PlatformFilesTest, WriteIntoMissingFolderFailsWithoutLeavingFiles) {
+  EXPECT_FALSE(WriteFileBytes(folder_ + "\\缺少\\x.bin", "data"));
+  EXPECT_TRUE(std::filesystem::is_empty(ToFsPath(folder_)));
+}
+
+TEST_F(PlatformFilesTest, ProfileKeysAreWrittenReadAndReplaced) {
+  const std::string ini = folder_ + "\\my.vxb";
+  EXPECT_EQ(ReadProfileText(ini, "Updata", "Ver", "none"), "none") << "missing file";
+  ASSERT_TRUE(WriteProfileText(ini, "Updata", "Ver", "Ver 1.3.5"));
+  ASSERT_TRUE(WriteProfileText(ini, "Updata", "Exe", "vexo.exe"));
+  ASSERT_TRUE(WriteProfileText(ini, "Vexo", "Name", "用户甲"));
+  ASSERT_TRUE(WriteProfileText(ini, "Updata", "Ver", "Ver 1.3.6"));
+
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Updata", "Ver", "Ver 1.3.6"}, {"Updata", "Exe", "vexo.exe"},  {"updata", "EXE", "vexo.exe"},
+      {"Vexo", "Name", "用户甲"},     {"Vexo", "Ver", "fallback"},    {"Missing", "Ver", "fallback"},
+      {"Updata", "Pass", "fallback"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadProfileText(ini, c.section, c.key, "fallback"), c.expected) << c.section << "/" << c.key;
+  }
+}
+
+TEST_F(PlatformFilesTest, ProfileKeepsOneLinePerKeyInItsSection) {
+  const std::string ini = folder_ + "\\my.vxb";
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(WriteProfileText(ini, "Updata", "Ver", "Ver 1.3.5"));
+    ASSERT_TRUE(WriteProfileText(ini, "Updata", "Exe", "vexo.exe"));
+  }
+  const auto text = ReadFileBytes(ini);
+  ASSERT_TRUE(text);
+  // Windows keeps the file as UTF-16 (with its byte-order mark), Linux as bytes.
+  std::string decoded = *text;
+  if (decoded.rfind("\xFF\xFE", 0) == 0) {
+    std::u16string wide;
+    for (size_t i = 2; i + 1 < decoded.size(); i += 2)
+      wide += static_cast<char16_t>(static_cast<unsigned char>(decoded[i]) |
+                                    static_cast<unsigned char>(decoded[i + 1]) << 8);
+    decoded = WideToMultiByte(kCodePageGbk, wide);
+  }
+  std::string compact;
+  for (char c : decoded)
+    if (c != '\r' && c != '\n') compact += c;
+  EXPECT_EQ(compact, "[Updata]Ver=Ver 1.3.5Exe=vexo.exe");
+}
+
+TEST(PlatformProcess, ProgramFileIsNamedWithoutFolder) {
+  const std::string name = ProgramFileName();
+  EXPECT_FALSE(name.empty());
+  EXPECT_EQ(name.find('\\'), std::string::npos);
+  EXPECT_EQ(name.find('/'), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(ToFsPath(ProgramFolder() + "\\" + name)));
+}
+
+}  // namespace
+}  // namespace vexo::platform
