@@ -1,8 +1,8 @@
 // The pictures that the program carries as resources, by role. The artwork
-// script (assets/) makes one file per entry of kPictureTable, named by its
-// stem, at exactly the size given; the Win32 backend loads entry i from
-// resource id kPictureResourceBase + i; the headless backend only records
-// which picture a control shows.
+// script (assets/) makes assets/pictures/<stem>.gif for every entry of
+// PictureTable(), at exactly the size given, carried as the RCDATA resource
+// named by the stem in upper case; the headless backend only records which
+// picture a control shows. Two roles may share one stem.
 #pragma once
 
 #include <cstddef>
@@ -83,13 +83,12 @@ struct PictureInfo {
   int height;
 };
 
-inline constexpr int kPictureResourceBase = 1000;
-
 // Every picture, in the order of PictureId (entry i has id i + 1).
 std::span<const PictureInfo> PictureTable();
 // The entry of one picture; nullptr for None or an id out of range.
 const PictureInfo* FindPicture(PictureId id);
-inline int PictureResourceId(PictureId id) { return kPictureResourceBase + static_cast<int>(id); }
+// The resource name of a picture: its stem in upper case ("MAIN_WINDOW").
+std::string PictureResourceName(PictureId id);
 
 // A picture to show: a carried resource, or image bytes (GIF, PNG, JPEG)
 // received at run time. An empty picture shows nothing.

@@ -80,8 +80,9 @@ std::vector<Control*> AllControls();
 Control* Find(std::string_view name, const Window* window = nullptr);
 // The existing control that has the focus, or nullptr.
 Control* Focused();
-// The pictures a control has been given (the role of each, or "bytes:<n>");
-// which one shows now: see Describe.
+// The picture a control shows now: the stem of its role, "bytes:<n>" for
+// image bytes, or "none". A disabled picture button shows its disabled
+// picture, a ticked one its ticked picture, otherwise the normal one.
 std::string ShownPicture(const Control& control);
 
 // One control's state as GBK text, one line, then one line per list row:

@@ -1,0 +1,111 @@
+// One row per control of a window form, and the loader that creates a form
+// from its rows. Rows are in creation order: a parent before its children, a
+// tabbed container's pages added right after the container is made, and
+// siblings from back to front (a backend puts each new control above the
+// siblings made before it).
+#pragma once
+
+#include <span>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "ui/controls.h"
+
+namespace vexo::form {
+
+template <class Form>
+struct Row {
+  using Create = bool (*)(Form&, const ui::ControlSpec&);
+  using Access = ui::Control& (*)(Form&);
+
+  Create create = nullptr;
+  Access control = nullptr;
+  const char* name = "";
+  Access parent = nullptr;
+  int page = -1;
+  ui::Rect place;
+  const char* text = "";
+  bool hidden = false;
+  unsigned style = ui::kStyleNone;
+  ui::Color textColor = ui::kDefaultColor;
+  ui::Color backColor = ui::kDefaultColor;
+  std::vector<std::string> pages;  // a tabbed container's page titles
+
+  template <auto Member>
+  static ui::Control& Get(Form& form) {
+    return form.*Member;
+  }
+  template <auto Member>
+  static bool Make(Form& form, const ui::ControlSpec& spec) {
+    return (form.*Member).Create(spec);
+  }
+  // A row for the member `Member`, inside `Parent` (a member of the form).
+  template <auto Member, auto Parent>
+  static Row Of(const char* name, int page, ui::Rect place) {
+    Row row;
+    row.create = &Make<Member>;
+    row.control = &Get<Member>;
+    row.name = name;
+    row.parent = &Get<Parent>;
+    row.page = page;
+    row.place = place;
+    return row;
+  }
+
+  Row&& Text(const char* initial) && {
+    text = initial;
+    return std::move(*this);
+  }
+  Row&& Hidden() && {
+    hidden = true;
+    return std::move(*this);
+  }
+  Row&& WithStyle(unsigned s) && {
+    style |= s;
+    return std::move(*this);
+  }
+  Row&& Colors(ui::Color foreground, ui::Color background) && {
+    textColor = foreground;
+    backColor = background;
+    return std::move(*this);
+  }
+  Row&& Pages(std::vector<std::string> titles) && {
+    pages = std::move(titles);
+    return std::move(*this);
+  }
+};
+
+// Creates every row's control; false at the first one that cannot be made.
+template <class Form>
+bool CreateRows(Form& form, std::span<const Row<Form>> rows) {
+  for (const Row<Form>& row : rows) {
+    ui::ControlSpec spec;
+    spec.name = row.name;
+    spec.parent = &row.parent(form);
+    spec.page = row.page;
+    spec.place = row.place;
+    spec.text = row.text;
+    spec.hidden = row.hidden;
+    spec.style = row.style;
+    if (!row.create(form, spec)) return false;
+    ui::Control& control = row.control(form);
+    if (row.textColor != ui::kDefaultColor) control.SetTextColor(row.textColor);
+    if (row.backColor != ui::kDefaultColor) control.SetBackColor(row.backColor);
+    if (!row.pages.empty()) {
+      auto& tabs = static_cast<ui::TabControl&>(control);
+      for (const std::string& title : row.pages) tabs.AddPage(title);
+    }
+  }
+  return true;
+}
+
+// Raises the window's created event with a copy of the slot: the handler may
+// rebind it.
+inline void RaiseCreated(ui::Window& window) {
+  auto handler = window.onCreated;
+  if (handler) handler();
+}
+
+}  // namespace vexo::form
