@@ -1,0 +1,370 @@
+// The WebBrowser control, in place in a child window of ours. One site object
+// answers the control's questions (client site, in-place site and frame, the
+// document's UI handler) and receives its events.
+#include "ui/win32/browser_host.h"
+
+#include <exdisp.h>
+#include <exdispid.h>
+#include <mshtmhst.h>
+#include <ocidl.h>
+#include <oleidl.h>
+
+#include <utility>
+
+namespace vexo::ui::win32 {
+namespace {
+
+constexpr wchar_t kHostClass[] = L"VexoBrowserHost";
+
+// COM's apartment for the window thread; made once per thread that hosts a browser.
+bool EnsureOle() {
+  thread_local bool ready = SUCCEEDED(OleInitialize(nullptr));
+  return ready;
+}
+
+// COM interfaces have no virtual destructors by design: Release deletes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+class Site final : public IOleClientSite,
+                   public IOleInPlaceSite,
+                   public IOleInPlaceFrame,
+                   public IDocHostUIHandler,
+                   public IDispatch {
+ public:
+  Site(HWND window, BrowserEvents events) : window_(window), events_(std::move(events)) {}
+
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IOleClientSite) {
+      *out = static_cast<IOleClientSite*>(this);
+    } else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite) {
+      *out = static_cast<IOleInPlaceSite*>(this);
+    } else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame) {
+      *out = static_cast<IOleInPlaceFrame*>(this);
+    } else if (iid == IID_IDocHostUIHandler) {
+      *out = static_cast<IDocHostUIHandler*>(this);
+    } else if (iid == IID_IDispatch || iid == DIID_DWebBrowserEvents2) {
+      *out = static_cast<IDispatch*>(this);
+    } else {
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  // IOleClientSite
+  HRESULT STDMETHODCALLTYPE SaveObject() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker** out) override {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetContainer(IOleContainer** out) override {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT STDMETHODCALLTYPE ShowObject() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnShowWindow(WINBOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE RequestNewObjectLayout() override { return E_NOTIMPL; }
+
+  // IOleWindow (for both the in-place site and the frame)
+  HRESULT STDMETHODCALLTYPE GetWindow(HWND* out) override {
+    if (!out) return E_POINTER;
+    *out = window_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(WINBOOL) override { return E_NOTIMPL; }
+
+  // IOleInPlaceSite
+  HRESULT STDMETHODCALLTYPE CanInPlaceActivate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnInPlaceActivate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnUIActivate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos,
+                                             LPRECT clip, LPOLEINPLACEFRAMEINFO info) override {
+    if (!frame || !doc || !pos || !clip || !info) return E_POINTER;
+    *frame = static_cast<IOleInPlaceFrame*>(this);
+    AddRef();
+    *doc = nullptr;
+    GetClientRect(window_, pos);
+    GetClientRect(window_, clip);
+    info->fMDIApp = FALSE;
+    info->hwndFrame = GetAncestor(window_, GA_ROOT);
+    info->haccel = nullptr;
+    info->cAccelEntries = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Scroll(SIZE) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE OnUIDeactivate(WINBOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnInPlaceDeactivate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE DiscardUndoState() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DeactivateAndUndo() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE OnPosRectChange(LPCRECT) override { return S_OK; }
+
+  // IOleInPlaceUIWindow / IOleInPlaceFrame: no toolbars, menus or status bar of ours.
+  HRESULT STDMETHODCALLTYPE GetBorder(LPRECT) override { return INPLACE_E_NOTOOLSPACE; }
+  HRESULT STDMETHODCALLTYPE RequestBorderSpace(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE; }
+  HRESULT STDMETHODCALLTYPE SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetMenu(HMENU, HOLEMENU, HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE RemoveMenus(HMENU) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetStatusText(LPCOLESTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE EnableModeless(WINBOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
+
+  // IDocHostUIHandler
+  HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override {
+    // S_OK means "the host has shown it", which keeps the browser's own menu away.
+    bool show = events_.contextMenu ? events_.contextMenu() : true;
+    return show ? S_FALSE : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetHostInfo(DOCHOSTUIINFO* info) override {
+    if (!info) return E_POINTER;
+    info->dwFlags = DOCHOSTUIFLAG_NO3DBORDER;
+    info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                                   IOleInPlaceUIWindow*) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE HideUI() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE UpdateUI() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnDocWindowActivate(WINBOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(WINBOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, WINBOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG, const GUID*, DWORD) override { return S_FALSE; }
+  HRESULT STDMETHODCALLTYPE GetOptionKeyPath(LPOLESTR* key, DWORD) override {
+    if (key) *key = nullptr;
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE GetDropTarget(IDropTarget*, IDropTarget** out) override {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetExternal(IDispatch** out) override {
+    if (out) *out = nullptr;
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE TranslateUrl(DWORD, LPWSTR, LPWSTR* out) override {
+    if (out) *out = nullptr;
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE FilterDataObject(IDataObject*, IDataObject** out) override {
+    if (out) *out = nullptr;
+    return S_FALSE;
+  }
+
+  // IDispatch: the browser's events (DWebBrowserEvents2); ambient properties are left to their defaults.
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    if (count) *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                   UINT*) override {
+    if (!params) return DISP_E_MEMBERNOTFOUND;
+    switch (id) {
+      case DISPID_STATUSTEXTCHANGE:
+        if (params->cArgs >= 1 && params->rgvarg[0].vt == VT_BSTR && events_.statusText) {
+          BSTR text = params->rgvarg[0].bstrVal;
+          events_.statusText(text ? std::wstring(text, SysStringLen(text)) : std::wstring());
+        }
+        return S_OK;
+      case DISPID_NEWWINDOW2:
+        // Arguments arrive last first: [1] the out browser, [0] the cancel flag.
+        if (params->cArgs >= 2 && params->rgvarg[1].vt == (VT_BYREF | VT_DISPATCH) &&
+            params->rgvarg[0].vt == (VT_BYREF | VT_BOOL) && events_.newWindow) {
+          bool cancel = *params->rgvarg[0].pboolVal != VARIANT_FALSE;
+          events_.newWindow(params->rgvarg[1].ppdispVal, &cancel);
+          *params->rgvarg[0].pboolVal = cancel ? VARIANT_TRUE : VARIANT_FALSE;
+        }
+        return S_OK;
+      default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+
+ private:
+  ~Site() = default;
+  ULONG refs_ = 1;
+  HWND window_;
+  BrowserEvents events_;
+};
+#pragma GCC diagnostic pop
+
+// Releases a COM pointer on every path.
+template <typename T>
+struct ComPtr {
+  T* p = nullptr;
+  ComPtr() = default;
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  ~ComPtr() { Reset(); }
+  void Reset() {
+    if (p) p->Release();
+    p = nullptr;
+  }
+  T** Out() {
+    Reset();
+    return &p;
+  }
+  T* operator->() const { return p; }
+  explicit operator bool() const { return p != nullptr; }
+};
+
+class Host final : public BrowserHost {
+ public:
+  Host(HWND parent, const RECT& place, BrowserEvents events) {
+    RegisterHostClass();
+    window_ = CreateWindowExW(0, kHostClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                              place.left, place.top, place.right - place.left, place.bottom - place.top, parent,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window_) return;
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    site_ = new Site(window_, std::move(events));
+    if (EnsureOle()) Embed();
+  }
+  ~Host() override {
+    Teardown();
+    if (window_) {
+      SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+      DestroyWindow(window_);
+    }
+    if (site_) site_->Release();
+  }
+
+  // Lets go of the control; also when the window goes with its parent.
+  void Teardown() {
+    if (connection_) connection_->Unadvise(cookie_);
+    connection_.Reset();
+    browser_.Reset();
+    if (object_) {
+      object_->Close(OLECLOSE_NOSAVE);
+      object_->SetClientSite(nullptr);
+    }
+    object_.Reset();
+  }
+
+  HWND Handle() const override { return window_; }
+  bool HasControl() const override { return static_cast<bool>(browser_); }
+
+  void Navigate(const std::wstring& address) override {
+    remembered_ = address;
+    if (!browser_) return;
+    BSTR url = SysAllocStringLen(address.data(), static_cast<UINT>(address.size()));
+    if (!url) return;
+    VARIANT empty;
+    VariantInit(&empty);
+    browser_->Navigate(url, &empty, &empty, &empty, &empty);
+    SysFreeString(url);
+  }
+
+  std::wstring Address() const override {
+    if (browser_) {
+      BSTR url = nullptr;
+      if (SUCCEEDED(browser_->get_LocationURL(&url)) && url) {
+        std::wstring text(url, SysStringLen(url));
+        SysFreeString(url);
+        if (!text.empty()) return text;
+      }
+    }
+    return remembered_;
+  }
+
+  IDispatch* Application() const override {
+    if (!browser_) return nullptr;
+    IDispatch* app = nullptr;
+    if (FAILED(browser_->get_Application(&app))) return nullptr;
+    return app;
+  }
+
+  void Resize() {
+    if (!object_) return;
+    ComPtr<IOleInPlaceObject> inPlace;
+    if (FAILED(object_->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(inPlace.Out())))) return;
+    RECT r;
+    GetClientRect(window_, &r);
+    inPlace->SetObjectRects(&r, &r);
+  }
+
+ private:
+  static LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<Host*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (msg == WM_SIZE && self) self->Resize();
+    if (msg == WM_DESTROY && self) {
+      self->Teardown();
+      self->window_ = nullptr;
+    }
+    if (msg == WM_ERASEBKGND) {
+      // Blank white where no control draws (also when there is none).
+      RECT r;
+      GetClientRect(hwnd, &r);
+      FillRect(reinterpret_cast<HDC>(wp), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      return 1;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  static void RegisterHostClass() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), kHostClass, &wc)) return;
+    wc.lpfnWndProc = HostProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kHostClass;
+    RegisterClassExW(&wc);
+  }
+
+  void Embed() {
+    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                                reinterpret_cast<void**>(object_.Out())))) {
+      object_.Reset();
+      return;
+    }
+    auto* clientSite = static_cast<IOleClientSite*>(site_);
+    RECT r;
+    GetClientRect(window_, &r);
+    if (FAILED(object_->SetClientSite(clientSite)) ||
+        FAILED(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite, 0, window_, &r)) ||
+        FAILED(object_->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(browser_.Out())))) {
+      browser_.Reset();
+      object_->SetClientSite(nullptr);
+      object_.Reset();
+      return;
+    }
+    browser_->put_Silent(VARIANT_TRUE);  // script errors must not open dialogs over the client
+    ComPtr<IConnectionPointContainer> points;
+    if (SUCCEEDED(browser_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(points.Out()))) &&
+        SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, connection_.Out()))) {
+      if (FAILED(connection_->Advise(static_cast<IDispatch*>(site_), &cookie_))) connection_.Reset();
+    }
+  }
+
+  HWND window_ = nullptr;
+  Site* site_ = nullptr;
+  ComPtr<IOleObject> object_;
+  ComPtr<IWebBrowser2> browser_;
+  ComPtr<IConnectionPoint> connection_;
+  DWORD cookie_ = 0;
+  std::wstring remembered_;
+};
+
+}  // namespace
+
+std::unique_ptr<BrowserHost> BrowserHost::Create(HWND parent, const RECT& place, BrowserEvents events) {
+  return std::make_unique<Host>(parent, place, std::move(events));
+}
+
+}  // namespace vexo::ui::win32

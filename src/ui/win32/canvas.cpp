@@ -1,0 +1,26 @@
+// Canvases: a panel whose background is a picture decoded from bytes that
+// arrived at run time (a captcha image).
+#include "ui/canvas.h"
+
+#include "ui/win32/kinds.h"
+
+namespace vexo::ui {
+namespace win32 {
+
+HWND CreateCanvasWindow(Node& node, const ControlSpec& spec) {
+  return CreateChild(kPanelClass, WS_CLIPCHILDREN, 0, spec, &node);
+}
+
+}  // namespace win32
+
+bool Canvas::SetBackgroundImage(std::string_view imageBytes) {
+  if (!node()) return false;
+  return win32::OnUi([&] {
+    // Bytes from the network: anything that does not decode leaves an empty canvas.
+    node()->picture = win32::DecodePicture(imageBytes);
+    if (node()->hwnd) InvalidateRect(node()->hwnd, nullptr, TRUE);
+    return node()->picture != nullptr;
+  });
+}
+
+}  // namespace vexo::ui

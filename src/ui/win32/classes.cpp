@@ -1,0 +1,134 @@
+// Our window classes, and the procedure of windows and panels: they paint
+// their picture or colour and pass their children's notifications on.
+#include <windows.h>
+// after windows.h
+#include <commctrl.h>
+
+#include "ui/list_view.h"
+#include "ui/win32/kinds.h"
+#include "ui/window.h"
+
+namespace vexo::ui::win32 {
+namespace {
+
+void PaintContainer(HWND hwnd, Node* node, HDC dc) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  if (node && node->kind != Kind::Window && node->backColor == kDefaultColor) {
+    PaintBehind(hwnd, dc);  // a panel without its own colour shows what lies behind it
+  } else {
+    HBRUSH fill = CreateSolidBrush(node && node->backColor != kDefaultColor ? node->backColor : RGB(255, 255, 255));
+    FillRect(dc, &rc, fill);
+    DeleteObject(fill);
+  }
+  if (node && node->picture) node->picture->Draw(dc, 0, 0);
+}
+
+HBRUSH ChildColors(HWND child, HDC dc) {
+  Node* n = NodeOf(child);
+  if (!n) return nullptr;
+  SetTextColor(dc, n->textColor);
+  Color back = n->backColor != kDefaultColor ? n->backColor : RGB(255, 255, 255);
+  SetBkColor(dc, back);
+  if (!n->backBrush) n->backBrush = CreateSolidBrush(back);
+  return n->backBrush;
+}
+
+}  // namespace
+
+LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  Node* node = NodeOf(hwnd);
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      PaintContainer(hwnd, node, dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintContainer(hwnd, node, reinterpret_cast<HDC>(wp));
+      return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+      if (HBRUSH brush = ChildColors(reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp))) {
+        return reinterpret_cast<LRESULT>(brush);
+      }
+      break;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lp);
+      if (Node* child = header ? NodeOf(header->hwndFrom) : nullptr) {
+        if (child->kind == Kind::ListView) ListViewNotify(*child, *header);
+      }
+      break;
+    }
+    case WM_TIMER:
+      TimerTick(hwnd, wp);
+      return 0;
+    case WM_SIZE:
+      if (node && node->kind == Kind::TabControl) {
+        for (const detail::TabPage& page : node->pages) {
+          MoveWindow(page.panel, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+        }
+      }
+      break;
+    case WM_NCHITTEST:
+      // A window without a system frame is moved by dragging its own background.
+      if (node && node->kind == Kind::Window && !(GetWindowLongW(hwnd, GWL_STYLE) & WS_CAPTION)) {
+        LRESULT hit = DefWindowProcW(hwnd, msg, wp, lp);
+        return hit == HTCLIENT ? HTCAPTION : hit;
+      }
+      break;
+    case WM_DESTROY:
+      if (node && node->kind == Kind::Window) {
+        StopTimersOf(hwnd);
+        if (node->owner) Raise(static_cast<Window*>(node->owner)->onDestroyed);
+      }
+      break;
+    case WM_NCDESTROY:
+      if (node) node->hwnd = nullptr;
+      UnbindNode(hwnd);
+      break;
+    default:
+      if (node && node->kind != Kind::Window && node->kind != Kind::TabControl &&
+          CommonMouseEvent(*node, hwnd, msg, wp)) {
+        return msg == WM_SETCURSOR ? TRUE : 0;
+      }
+      break;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void RegisterClasses() {
+  static const bool registered = [] {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    struct ClassInfo {
+      const wchar_t* name;
+      WNDPROC proc;
+      UINT style;
+    };
+    const ClassInfo classes[] = {
+        {kWindowClass, ContainerProc, 0},
+        {kPanelClass, ContainerProc, 0},
+        {kButtonClass, PictureButtonProc, 0},
+        {kLabelClass, LabelProc, 0},
+    };
+    for (const ClassInfo& c : classes) {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof wc;
+      wc.style = c.style;
+      wc.lpfnWndProc = c.proc;
+      wc.hInstance = instance;
+      wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+      wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+      wc.lpszClassName = c.name;
+      RegisterClassExW(&wc);
+    }
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace vexo::ui::win32

@@ -1,0 +1,34 @@
+// The creators of each control kind, one file each; CreateAs picks one.
+#pragma once
+
+#include "ui/win32/node.h"
+
+namespace vexo::ui::win32 {
+
+HWND CreatePictureButtonWindow(Node& node, const ControlSpec& spec);
+HWND CreateLabelWindow(Node& node, const ControlSpec& spec);
+HWND CreateTextBoxWindow(Node& node, const ControlSpec& spec);
+HWND CreateListViewWindow(Node& node, const ControlSpec& spec);
+HWND CreateTabControlWindow(Node& node, const ControlSpec& spec);
+HWND CreatePictureBoxWindow(Node& node, const ControlSpec& spec);
+HWND CreateCanvasWindow(Node& node, const ControlSpec& spec);
+HWND CreateWebBrowserWindow(Node& node, const ControlSpec& spec);
+HWND CreateProgressBarWindow(Node& node, const ControlSpec& spec);
+// Timers have no window: true when the owning window exists.
+bool CreateTimerOn(Node& node, const ControlSpec& spec);
+
+// Window procedures of our own classes (classes.cpp, picture_button.cpp, label.cpp).
+LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CALLBACK PictureButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// A tick of the timer `id` of a window (timer.cpp); stops every timer of a window that goes away.
+void TimerTick(HWND window, UINT_PTR id);
+void StopTimersOf(HWND window);
+void ForgetTimer(Node* node);
+// A list view notification (list_view.cpp).
+void ListViewNotify(Node& node, const NMHDR& header);
+// Mouse and focus events of our own classes, shared by buttons, labels and panels.
+bool CommonMouseEvent(Node& node, HWND hwnd, UINT msg, WPARAM wp);
+
+}  // namespace vexo::ui::win32

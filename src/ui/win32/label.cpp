@@ -1,0 +1,67 @@
+// Labels: our own class, so that a transparent one can paint what lies
+// behind it (its parents' picture) and any label can take mouse presses.
+#include "ui/label.h"
+
+#include "ui/win32/kinds.h"
+
+namespace vexo::ui::win32 {
+namespace {
+
+void PaintLabel(HWND hwnd, Node& n, HDC dc) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  if ((n.style & kTransparent) || n.backColor == kDefaultColor) {
+    PaintBehind(hwnd, dc);
+  } else {
+    HBRUSH fill = CreateSolidBrush(n.backColor);
+    FillRect(dc, &rc, fill);
+    DeleteObject(fill);
+  }
+  int length = GetWindowTextLengthW(hwnd);
+  if (length <= 0) return;
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  length = GetWindowTextW(hwnd, text.data(), length + 1);
+  HGDIOBJ oldFont = SelectObject(dc, n.font ? n.font : DefaultFont());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, n.textColor);
+  UINT format = DT_NOPREFIX;
+  format |= (n.style & kCentered) ? DT_CENTER : DT_LEFT;
+  format |= (n.style & kVCentered) ? (DT_VCENTER | DT_SINGLELINE) : DT_WORDBREAK;
+  DrawTextW(dc, text.c_str(), length, &rc, format);
+  SelectObject(dc, oldFont);
+}
+
+}  // namespace
+
+LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  Node* n = NodeOf(hwnd);
+  if (!n) return DefWindowProcW(hwnd, msg, wp, lp);
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      PaintLabel(hwnd, *n, dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_SETTEXT: {
+      LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return r;
+    }
+    case WM_NCDESTROY:
+      n->hwnd = nullptr;
+      UnbindNode(hwnd);
+      return DefWindowProcW(hwnd, msg, wp, lp);
+    default:
+      break;
+  }
+  if (CommonMouseEvent(*n, hwnd, msg, wp)) return msg == WM_SETCURSOR ? TRUE : 0;
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+HWND CreateLabelWindow(Node& node, const ControlSpec& spec) { return CreateChild(kLabelClass, 0, 0, spec, &node); }
+
+}  // namespace vexo::ui::win32

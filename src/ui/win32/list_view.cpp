@@ -1,0 +1,198 @@
+// Report list views: zero-width columns carry hidden data, rows are made
+// high with an empty small-image list, right and double clicks are reported.
+#include "ui/list_view.h"
+
+#include <windows.h>
+// after windows.h
+#include <commctrl.h>
+
+#include "ui/win32/kinds.h"
+#include "ui/win32/wide.h"
+
+namespace vexo::ui {
+namespace win32 {
+
+HWND CreateListViewWindow(Node& node, const ControlSpec& spec) {
+  HWND hwnd = CreateChild(WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
+                          WS_EX_CLIENTEDGE, spec, &node);
+  if (!hwnd) return nullptr;
+  SendMessageW(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  SubclassForEvents(hwnd);
+  return hwnd;
+}
+
+void ListViewNotify(Node& node, const NMHDR& header) {
+  auto* list = static_cast<ListView*>(node.owner);
+  if (!list) return;
+  // The list view has already moved its selection to the row under the pointer.
+  if (header.code == NM_RCLICK) Raise(list->onRightClick);
+  if (header.code == NM_DBLCLK) Raise(list->onDoubleClick);
+}
+
+}  // namespace win32
+
+using win32::OnUi;
+
+void ListView::AddColumn(std::string_view title, int width, Align align) {
+  if (!node()) return;
+  OnUi([&] {
+    HWND hwnd = node()->hwnd;
+    if (!hwnd) return;
+    std::wstring text = win32::ToWide(title);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    column.fmt = align == Align::Center ? LVCFMT_CENTER : align == Align::Right ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    column.cx = width;
+    column.pszText = text.data();
+    int count = ColumnCount();
+    SendMessageW(hwnd, LVM_INSERTCOLUMNW, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(&column));
+  });
+}
+
+int ListView::ColumnCount() const {
+  if (!node()) return 0;
+  return OnUi([&] {
+    HWND header = node()->hwnd ? reinterpret_cast<HWND>(SendMessageW(node()->hwnd, LVM_GETHEADER, 0, 0)) : nullptr;
+    return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  });
+}
+
+std::string ListView::ColumnTitle(int column) const {
+  if (!node()) return {};
+  return OnUi([&] {
+    if (!node()->hwnd || column < 0 || column >= ColumnCount()) return std::string();
+    wchar_t buffer[260] = {};
+    LVCOLUMNW c{};
+    c.mask = LVCF_TEXT;
+    c.pszText = buffer;
+    c.cchTextMax = 260;
+    SendMessageW(node()->hwnd, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
+    return win32::FromWide(buffer);
+  });
+}
+
+int ListView::ColumnWidth(int column) const {
+  if (!node()) return 0;
+  return OnUi([&] {
+    if (!node()->hwnd || column < 0 || column >= ColumnCount()) return 0;
+    return static_cast<int>(SendMessageW(node()->hwnd, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+  });
+}
+
+int ListView::InsertRow(int index, std::string_view firstCell) {
+  if (!node()) return -1;
+  return OnUi([&] {
+    HWND hwnd = node()->hwnd;
+    if (!hwnd) return -1;
+    int count = RowCount();
+    index = index < 0 ? 0 : index > count ? count : index;
+    std::wstring text = win32::ToWide(firstCell);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = index;
+    item.pszText = text.data();
+    return static_cast<int>(SendMessageW(hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  });
+}
+
+void ListView::SetCell(int row, int column, std::string_view text) {
+  if (!node()) return;
+  OnUi([&] {
+    HWND hwnd = node()->hwnd;
+    if (!hwnd || row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return;
+    std::wstring wide = win32::ToWide(text);
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = wide.data();
+    SendMessageW(hwnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  });
+}
+
+std::string ListView::Cell(int row, int column) const {
+  if (!node()) return {};
+  return OnUi([&] {
+    HWND hwnd = node()->hwnd;
+    if (!hwnd || row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return std::string();
+    // Grow the buffer until the text fits: the control truncates silently.
+    for (size_t size = 256;; size *= 4) {
+      std::wstring buffer(size, L'\0');
+      LVITEMW item{};
+      item.iSubItem = column;
+      item.pszText = buffer.data();
+      item.cchTextMax = static_cast<int>(size);
+      auto got = static_cast<size_t>(
+          SendMessageW(hwnd, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
+      if (got + 1 < size || size > (1u << 22)) {
+        buffer.resize(got < size ? got : size - 1);
+        return win32::FromWide(buffer);
+      }
+    }
+  });
+}
+
+int ListView::RowCount() const {
+  if (!node()) return 0;
+  return OnUi([&] { return node()->hwnd ? static_cast<int>(SendMessageW(node()->hwnd, LVM_GETITEMCOUNT, 0, 0)) : 0; });
+}
+
+void ListView::DeleteRow(int row) {
+  if (!node()) return;
+  OnUi([&] {
+    if (node()->hwnd && row >= 0) SendMessageW(node()->hwnd, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
+  });
+}
+
+void ListView::Clear() {
+  if (!node()) return;
+  OnUi([&] {
+    if (node()->hwnd) SendMessageW(node()->hwnd, LVM_DELETEALLITEMS, 0, 0);
+  });
+}
+
+int ListView::Selection() const {
+  if (!node()) return -1;
+  return OnUi([&] {
+    if (!node()->hwnd) return -1;
+    return static_cast<int>(
+        SendMessageW(node()->hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
+  });
+}
+
+void ListView::SetSelection(int row) {
+  if (!node()) return;
+  OnUi([&] {
+    HWND hwnd = node()->hwnd;
+    if (!hwnd) return;
+    LVITEMW clear{};
+    clear.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&clear));
+    if (row < 0 || row >= RowCount()) return;
+    LVITEMW set{};
+    set.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    set.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&set));
+  });
+}
+
+void ListView::SetRowHeight(int pixels) {
+  if (!node() || pixels <= 0) return;
+  OnUi([&] {
+    win32::Node& n = *node();
+    if (!n.hwnd) return;
+    // A report row is as high as the taller of its text and its small image;
+    // the list holds no image, so nothing is drawn.
+    HIMAGELIST images = ImageList_Create(1, pixels, ILC_COLOR32 | ILC_MASK, 0, 1);
+    if (!images) return;
+    SendMessageW(n.hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    if (n.rowImages) ImageList_Destroy(n.rowImages);
+    n.rowImages = images;
+    n.rowHeight = pixels;
+  });
+}
+
+int ListView::RowHeight() const {
+  if (!node()) return 0;
+  return OnUi([&] { return node()->rowHeight; });
+}
+
+}  // namespace vexo::ui

@@ -1,0 +1,213 @@
+// What every control kind shares: the node record, parents, creation, the
+// event subclass of standard controls, fonts and painting what lies behind.
+#include "ui/win32/node.h"
+
+#include <windows.h>
+// after windows.h
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "ui/win32/browser_host.h"
+#include "ui/win32/kinds.h"
+#include "ui/win32/wide.h"
+
+namespace vexo::ui::detail {
+
+Node::Node() = default;
+
+Node::~Node() {
+  if (font) DeleteObject(font);
+  if (backBrush) DeleteObject(backBrush);
+  if (rowImages) ImageList_Destroy(rowImages);
+}
+
+}  // namespace vexo::ui::detail
+
+namespace vexo::ui::win32 {
+namespace {
+
+constexpr wchar_t kNodeProp[] = L"VexoNode";
+
+LRESULT CALLBACK EventSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  Node* node = NodeOf(hwnd);
+  if (msg == WM_NCDESTROY) {
+    RemoveWindowSubclass(hwnd, EventSubclass, 1);
+    if (node) node->hwnd = nullptr;
+    RemovePropW(hwnd, kNodeProp);
+    return DefSubclassProc(hwnd, msg, wp, lp);
+  }
+  if (!node || !node->owner) return DefSubclassProc(hwnd, msg, wp, lp);
+  Control* owner = node->owner;
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+      // Before the control's own handling, so a handler that empties a box leaves the caret in it.
+      Raise(owner->onMouseDown);
+      break;
+    case WM_LBUTTONUP: {
+      LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+      Raise(owner->onClick);
+      return r;
+    }
+    case WM_KILLFOCUS: {
+      LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+      Raise(owner->onFocusLost);
+      return r;
+    }
+    case WM_KEYDOWN:
+      if (owner->onKeyDown) {
+        auto handler = owner->onKeyDown;
+        handler(static_cast<int>(wp));
+      }
+      break;
+    case WM_CHAR:
+      // A single-line box has nothing to do with Return but beep.
+      if (wp == '\r' && node->kind == Kind::TextBox) return 0;
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+int CALLBACK FontExists(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+}  // namespace
+
+Node* NodeOf(HWND hwnd) { return hwnd ? static_cast<Node*>(GetPropW(hwnd, kNodeProp)) : nullptr; }
+
+void BindNode(HWND hwnd, Node* node) {
+  if (hwnd) SetPropW(hwnd, kNodeProp, node);
+}
+
+void UnbindNode(HWND hwnd) {
+  if (hwnd) RemovePropW(hwnd, kNodeProp);
+}
+
+HWND ParentWindowFor(const ControlSpec& spec) {
+  if (!spec.parent || !spec.parent->node()) return nullptr;
+  Node* parent = spec.parent->node();
+  if (parent->kind == Kind::TabControl && spec.page >= 0) {
+    if (spec.page >= static_cast<int>(parent->pages.size())) return nullptr;
+    return parent->pages[static_cast<size_t>(spec.page)].panel;
+  }
+  return parent->hwnd;
+}
+
+HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSpec& spec, Node* node) {
+  HWND parent = ParentWindowFor(spec);
+  if (!parent) return nullptr;
+  style |= WS_CHILD | WS_CLIPSIBLINGS | (spec.hidden ? 0 : WS_VISIBLE);
+  std::wstring text = ToWide(spec.text);
+  HWND hwnd = CreateWindowExW(exStyle, cls, text.c_str(), style, spec.place.left, spec.place.top, spec.place.width,
+                              spec.place.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!hwnd) return nullptr;
+  BindNode(hwnd, node);
+  node->hwnd = hwnd;
+  // Later controls lie in front of earlier ones, as the form lists them.
+  SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
+  return hwnd;
+}
+
+void SubclassForEvents(HWND hwnd) { SetWindowSubclass(hwnd, EventSubclass, 1, 0); }
+
+HFONT DefaultFont() {
+  static HFONT font = [] {
+    // The first face that exists and holds Chinese; Wine finds the Linux fonts through fontconfig.
+    const wchar_t* faces[] = {L"Microsoft YaHei", L"WenQuanYi Micro Hei", L"Noto Sans CJK SC", L"SimSun"};
+    const wchar_t* chosen = L"SimSun";
+    HDC dc = GetDC(nullptr);
+    for (const wchar_t* face : faces) {
+      LOGFONTW probe{};
+      probe.lfCharSet = DEFAULT_CHARSET;
+      lstrcpynW(probe.lfFaceName, face, LF_FACESIZE);
+      bool found = false;
+      EnumFontFamiliesExW(dc, &probe, FontExists, reinterpret_cast<LPARAM>(&found), 0);
+      if (found) {
+        chosen = face;
+        break;
+      }
+    }
+    ReleaseDC(nullptr, dc);
+    return CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, chosen);
+  }();
+  return font;
+}
+
+void PaintBehind(HWND hwnd, HDC dc) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  for (HWND p = GetParent(hwnd); p; p = GetParent(p)) {
+    Node* n = NodeOf(p);
+    if (n) {
+      POINT at{0, 0};
+      MapWindowPoints(hwnd, p, &at, 1);
+      if (n->backColor != kDefaultColor || n->kind == Kind::Window || n->picture) {
+        HBRUSH fill = CreateSolidBrush(n->backColor != kDefaultColor ? n->backColor : RGB(255, 255, 255));
+        FillRect(dc, &rc, fill);
+        DeleteObject(fill);
+      }
+      if (n->picture) {
+        int w = std::min<int>(rc.right, n->picture->Width() - at.x);
+        int h = std::min<int>(rc.bottom, n->picture->Height() - at.y);
+        if (w > 0 && h > 0 && at.x >= 0 && at.y >= 0) n->picture->DrawPart(dc, at.x, at.y, w, h);
+        return;
+      }
+      if (n->backColor != kDefaultColor || n->kind == Kind::Window) return;
+    }
+    if (!(GetWindowLongW(p, GWL_STYLE) & WS_CHILD)) break;
+  }
+  FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+}
+
+void Raise(const std::function<void()>& slot) {
+  // A copy: the handler may rebind the slot or destroy the control.
+  std::function<void()> handler = slot;
+  if (handler) handler();
+}
+
+bool CommonMouseEvent(Node& node, HWND hwnd, UINT msg, WPARAM wp) {
+  Control* owner = node.owner;
+  switch (msg) {
+    case WM_SETCURSOR:
+      if (node.style & kHandCursor) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return true;
+      }
+      return false;
+    case WM_LBUTTONDOWN:
+      SetFocus(hwnd);
+      SetCapture(hwnd);
+      node.pressed = true;
+      if (owner) Raise(owner->onMouseDown);
+      return true;
+    case WM_LBUTTONUP:
+      if (node.pressed) {
+        node.pressed = false;
+        ReleaseCapture();
+        if (owner) Raise(owner->onClick);
+      }
+      return true;
+    case WM_KILLFOCUS:
+      if (owner) Raise(owner->onFocusLost);
+      return false;
+    case WM_KEYDOWN:
+      if (owner && owner->onKeyDown) {
+        auto handler = owner->onKeyDown;
+        handler(static_cast<int>(wp));
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+std::wstring ToWideText(std::string_view gbk) { return ToWide(gbk); }
+std::string FromWideText(const std::wstring& wide) { return FromWide(wide); }
+
+}  // namespace vexo::ui::win32

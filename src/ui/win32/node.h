@@ -1,0 +1,122 @@
+// The Win32 backend's record of one control, and the helpers that every
+// control kind shares. A node lives as long as its handle; its HWND goes
+// when the window is destroyed, and the node then reads as not existing.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "ui/control.h"
+#include "ui/window_thread.h"
+#include "ui/win32/bitmap.h"
+
+namespace vexo::ui::win32 {
+class BrowserHost;
+}
+
+namespace vexo::ui::detail {
+
+struct TabPage {
+  std::string title;
+  HWND panel = nullptr;
+};
+
+struct Node {
+  Control* owner = nullptr;
+  Kind kind = Kind::Label;
+  std::string name;
+  Control* parent = nullptr;
+  int page = -1;
+  unsigned style = kStyleNone;
+  HWND hwnd = nullptr;
+  Rect place;
+  bool visible = true;
+  Color textColor = kBlack;
+  Color backColor = kDefaultColor;
+  HFONT font = nullptr;  // owned when not the shared default
+  HBRUSH backBrush = nullptr;
+
+  // Pictures: a window's or picture box's background, a canvas image.
+  std::shared_ptr<win32::Bitmap> picture;
+  // Picture buttons.
+  std::shared_ptr<win32::Bitmap> normal, hover, disabled, checkedNormal, checkedHover;
+  bool mouseOver = false;
+  bool pressed = false;
+  bool checked = false;
+  // Tabbed containers.
+  std::vector<TabPage> pages;
+  int currentPage = 0;
+  // List views.
+  int rowHeight = 0;
+  HIMAGELIST rowImages = nullptr;
+  // Timers (no window of their own: they tick on their window).
+  HWND timerWindow = nullptr;
+  int interval = 0;
+  bool timerAlive = false;
+  // Web browsers.
+  std::unique_ptr<win32::BrowserHost> browser;
+
+  Node();
+  ~Node();
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+};
+
+}  // namespace vexo::ui::detail
+
+namespace vexo::ui::win32 {
+
+using detail::Node;
+
+// Runs `f` on the window thread and hands back its result.
+template <typename F>
+auto OnUi(F&& f) -> decltype(f()) {
+  using R = decltype(f());
+  if (OnWindowThread()) return f();
+  if constexpr (std::is_void_v<R>) {
+    RunOnWindowThread([&] { f(); });
+  } else {
+    R result{};
+    RunOnWindowThread([&] { result = f(); });
+    return result;
+  }
+}
+
+// The node behind a control window, set at creation.
+Node* NodeOf(HWND hwnd);
+void BindNode(HWND hwnd, Node* node);
+void UnbindNode(HWND hwnd);
+// The HWND a child of `spec` is created in: the parent's window, or the page panel of a tabbed container.
+HWND ParentWindowFor(const ControlSpec& spec);
+// Common child styles and the front-most place among its siblings.
+HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSpec& spec, Node* node);
+// Standard controls get our mouse, key and focus events through a subclass.
+void SubclassForEvents(HWND hwnd);
+// The default user-interface font, one that holds Chinese.
+HFONT DefaultFont();
+// Paints what lies behind `hwnd` (the nearest ancestor's picture or colour) into `dc`.
+void PaintBehind(HWND hwnd, HDC dc);
+// Registers our window classes once.
+void RegisterClasses();
+inline constexpr wchar_t kWindowClass[] = L"VexoWindow";
+inline constexpr wchar_t kPanelClass[] = L"VexoPanel";
+inline constexpr wchar_t kButtonClass[] = L"VexoPictureButton";
+inline constexpr wchar_t kLabelClass[] = L"VexoLabel";
+
+// Raises an event slot of the node's handle, if bound. The handler may
+// destroy the control: nothing of the node is touched afterwards.
+void Raise(const std::function<void()>& slot);
+
+// Windows marks for our own window messages.
+inline constexpr UINT kRunCallMessage = WM_APP + 0x51;
+
+std::wstring ToWideText(std::string_view gbk);
+std::string FromWideText(const std::wstring& wide);
+
+}  // namespace vexo::ui::win32

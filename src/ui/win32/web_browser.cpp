@@ -1,0 +1,132 @@
+// Web browsers: the WebBrowser control in its host window (browser_host.*),
+// its events handed on to the handle's slots in GBK.
+#include "ui/web_browser.h"
+
+#include <windows.h>
+// after windows.h
+#include <wininet.h>
+
+#include <vector>
+
+#include "ui/win32/browser_host.h"
+#include "ui/win32/kinds.h"
+#include "ui/win32/wide.h"
+
+namespace vexo::ui {
+namespace win32 {
+namespace {
+
+BrowserEvents EventsFor(Node* node) {
+  BrowserEvents events;
+  events.statusText = [node](const std::wstring& text) {
+    auto* browser = static_cast<WebBrowser*>(node->owner);
+    if (!browser || !browser->onStatusTextChange) return;
+    auto handler = browser->onStatusTextChange;
+    handler(FromWide(text));
+  };
+  events.newWindow = [node](IDispatch** target, bool* cancel) {
+    auto* browser = static_cast<WebBrowser*>(node->owner);
+    if (!browser || !browser->onNewWindow) return;
+    NewWindowRequest request;
+    request.cancel = *cancel;
+    auto handler = browser->onNewWindow;
+    handler(request);
+    *cancel = request.cancel;
+    Node* given = request.target ? request.target->node() : nullptr;
+    if (!given || !given->browser) return;
+    IDispatch* app = given->browser->Application();
+    if (!app) return;  // a copy without a control: the request takes its default course
+    if (*target) (*target)->Release();
+    *target = app;
+  };
+  events.contextMenu = [node] {
+    auto* browser = static_cast<WebBrowser*>(node->owner);
+    if (!browser || !browser->onDocumentContextMenu) return true;
+    auto handler = browser->onDocumentContextMenu;
+    return handler();
+  };
+  return events;
+}
+
+HWND MakeBrowser(Node& node, HWND parent, const Rect& place, bool hidden) {
+  RECT r{place.left, place.top, place.left + place.width, place.top + place.height};
+  node.browser = BrowserHost::Create(parent, r, EventsFor(&node));
+  HWND hwnd = node.browser->Handle();
+  if (!hwnd) {
+    node.browser.reset();
+    return nullptr;
+  }
+  BindNode(hwnd, &node);
+  node.hwnd = hwnd;
+  if (hidden) ShowWindow(hwnd, SW_HIDE);
+  SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return hwnd;
+}
+
+}  // namespace
+
+HWND CreateWebBrowserWindow(Node& node, const ControlSpec& spec) {
+  HWND parent = ParentWindowFor(spec);
+  return parent ? MakeBrowser(node, parent, spec.place, spec.hidden) : nullptr;
+}
+
+}  // namespace win32
+
+using win32::OnUi;
+
+bool WebBrowser::CreateCopyOf(WebBrowser& source) {
+  return OnUi([&] {
+    win32::Node* from = source.node();
+    if (!from || !from->hwnd) return false;
+    auto n = std::make_shared<detail::Node>();
+    n->owner = this;
+    n->kind = Kind::WebBrowser;
+    n->name = from->name;
+    n->parent = from->parent;
+    n->page = from->page;
+    n->style = from->style;
+    n->place = from->place;
+    n->visible = from->visible;
+    if (!win32::MakeBrowser(*n, GetParent(from->hwnd), from->place, !from->visible)) return false;
+    Attach(Kind::WebBrowser, std::move(n));
+    return true;
+  });
+}
+
+void WebBrowser::Navigate(std::string_view url) {
+  if (!node()) return;
+  OnUi([&] {
+    if (node()->browser) node()->browser->Navigate(win32::ToWide(url));
+  });
+}
+
+std::string WebBrowser::Address() const {
+  if (!node()) return {};
+  return OnUi([&] { return node()->browser ? win32::FromWide(node()->browser->Address()) : std::string(); });
+}
+
+void ClearBrowserCacheExceptCookies() {
+  // Walk the cache and delete every entry that is not a cookie.
+  DWORD size = 0;
+  FindFirstUrlCacheEntryW(nullptr, nullptr, &size);
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return;
+  std::vector<unsigned char> buffer(size);
+  auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOW*>(buffer.data());
+  HANDLE find = FindFirstUrlCacheEntryW(nullptr, entry, &size);
+  if (!find) return;
+  for (;;) {
+    if (!(entry->CacheEntryType & COOKIE_CACHE_ENTRY) && entry->lpszSourceUrlName) {
+      DeleteUrlCacheEntryW(entry->lpszSourceUrlName);
+    }
+    size = static_cast<DWORD>(buffer.size());
+    if (!FindNextUrlCacheEntryW(find, entry, &size)) {
+      if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+      buffer.resize(size);
+      entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOW*>(buffer.data());
+      if (!FindNextUrlCacheEntryW(find, entry, &size)) break;
+    }
+  }
+  FindCloseUrlCache(find);
+}
+
+}  // namespace vexo::ui

@@ -1,0 +1,64 @@
+// Top-level windows: without a system frame unless the form asks for one; the
+// background picture is painted by the window itself.
+#include "ui/window.h"
+
+#include "ui/win32/kinds.h"
+#include "ui/win32/wide.h"
+
+namespace vexo::ui {
+
+using win32::OnUi;
+
+bool Window::Create(const WindowSpec& spec) {
+  return OnUi([&] {
+    if (Exists()) return true;
+    win32::RegisterClasses();
+    auto node = std::make_shared<detail::Node>();
+    node->owner = this;
+    node->kind = Kind::Window;
+    node->name = spec.name;
+    node->place = spec.place;
+    node->visible = false;
+    DWORD style = WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU;
+    style |= spec.framed ? (WS_CAPTION | WS_OVERLAPPED) : WS_POPUP;
+    // The place is the client area: a framed window grows by its frame.
+    RECT outer{spec.place.left, spec.place.top, spec.place.left + spec.place.width,
+               spec.place.top + spec.place.height};
+    if (spec.framed) {
+      AdjustWindowRectEx(&outer, style, FALSE, 0);
+      OffsetRect(&outer, spec.place.left - outer.left, spec.place.top - outer.top);
+    }
+    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, win32::kWindowClass, win32::ToWide(spec.caption).c_str(), style,
+                                outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!hwnd) return false;
+    win32::BindNode(hwnd, node.get());
+    node->hwnd = hwnd;
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(win32::DefaultFont()), FALSE);
+    Attach(Kind::Window, std::move(node));
+    return true;
+  });
+}
+
+void Window::SetBackground(const Picture& picture) {
+  if (!node()) return;
+  OnUi([&] {
+    node()->picture = win32::LoadPicture(picture);
+    if (node()->hwnd) InvalidateRect(node()->hwnd, nullptr, TRUE);
+  });
+}
+
+void Window::Minimize() {
+  if (!node()) return;
+  OnUi([&] {
+    if (node()->hwnd) ShowWindow(node()->hwnd, SW_MINIMIZE);
+  });
+}
+
+bool Window::Minimized() const {
+  return node() && OnUi([&] { return node()->hwnd != nullptr && IsIconic(node()->hwnd) != FALSE; });
+}
+
+void Window::Close() { Destroy(); }
+
+}  // namespace vexo::ui
