@@ -1,0 +1,97 @@
+// A Jet 4.0 database held in memory while open. Reads never change the file;
+// writes change pages in memory and Commit() puts them on disk in an order that
+// keeps the file readable at every step, then flushes. Every failure, damaged
+// input included, is returned as a value with the reason in Error().
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "jet/bytes.h"
+#include "jet/file.h"
+#include "jet/types.h"
+
+namespace vexo::jet {
+
+struct CatalogEntry {
+  int32_t id = 0;
+  int32_t parentId = 0;
+  std::u16string name;
+  int32_t type = 0;
+  int32_t flags = 0;
+};
+
+class Database {
+ public:
+  static std::unique_ptr<Database> Open(const std::filesystem::path& path, bool writable, std::string* error);
+  // A database in memory; Commit() keeps the changes in Bytes() only.
+  static std::unique_ptr<Database> FromBytes(Bytes bytes, std::string* error);
+  ~Database();
+
+  const std::string& Error() const { return error_; }
+  const Bytes& FileBytes() const { return data_; }
+  uint32_t PageCount() const { return static_cast<uint32_t>(data_.size() / kPageSize); }
+
+  // Tables of the catalog (objects of type 1); system tables only when asked.
+  std::optional<std::vector<CatalogEntry>> Tables(bool withSystem);
+  std::optional<std::vector<CatalogEntry>> Catalog();
+  std::optional<TableDef> FindTable(std::u16string_view name);
+  std::optional<TableDef> ReadTableDef(uint32_t page, std::u16string name = {});
+
+  using RowVisitor = std::function<bool(RowId, const Row&)>;  // false stops the scan
+  // Live rows in the order the table's pages hold them.
+  bool Scan(const TableDef& table, const RowVisitor& visit);
+  // First row whose column equals the value.
+  std::optional<std::pair<RowId, Row>> FindRow(const TableDef& table, int column, const Value& value);
+
+  // Adds a row; an AutoNumber column gets the next number, which is returned
+  // (0 when the table has none). Nothing changes on failure.
+  std::optional<int64_t> Insert(TableDef& table, Row row);
+  bool Delete(TableDef& table, RowId id);
+  bool Commit();
+
+  // Engine internals used by the creator.
+  struct Builder;
+
+ private:
+  friend struct Builder;
+  Database() = default;
+  bool Load(std::string* error);
+  bool Fail(std::string message);
+
+  const unsigned char* Page(uint32_t n) const;
+  unsigned char* MutablePage(uint32_t n);
+  uint32_t AllocatePage(uint8_t type, uint32_t owner);
+  void FreePage(uint32_t page);
+
+  // Usage maps: a row that lists pages, inline bitmap or references to map pages.
+  bool MapPages(uint32_t mapPointer, std::vector<uint32_t>& pages);
+  bool MapSet(uint32_t mapPointer, uint32_t page, bool on);
+  bool RowBounds(const unsigned char* page, unsigned slot, unsigned& begin, unsigned& end) const;
+
+  bool ReadRow(const TableDef& table, const unsigned char* bytes, unsigned size, Row& out);
+  bool ReadLongValue(const unsigned char* field, unsigned size, Bytes& out);
+  std::optional<Bytes> EncodeRow(const TableDef& table, const Row& row);
+
+  // Index maintenance.
+  std::optional<Bytes> IndexKey(const TableDef& table, const RealIndex& index, const Row& row);
+  bool IndexEntries(const RealIndex& index, std::vector<Bytes>& entries, std::vector<uint32_t>& pages);
+  bool WriteIndex(const TableDef& table, const RealIndex& index, const std::vector<Bytes>& entries,
+                  std::vector<uint32_t> pages);
+  bool ChangeIndexes(TableDef& table, const Row& row, RowId id, bool add);
+  bool WriteTableCounters(const TableDef& table);
+
+  Bytes data_;
+  Bytes committed_;  // the file as it is on disk, to see what changed
+  std::unique_ptr<DbFile> file_;
+  bool writable_ = false;
+  std::string error_;
+};
+
+}  // namespace vexo::jet

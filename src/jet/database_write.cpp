@@ -1,0 +1,383 @@
+#include <algorithm>
+#include <cstring>
+
+#include "jet/database.h"
+#include "jet/format.h"
+#include "jet/text.h"
+
+namespace vexo::jet {
+
+namespace {
+
+unsigned FixedWidth(ColumnType type) {
+  switch (type) {
+    case ColumnType::kByte: return 1;
+    case ColumnType::kInteger: return 2;
+    case ColumnType::kLong:
+    case ColumnType::kFloat: return 4;
+    case ColumnType::kMoney:
+    case ColumnType::kDouble:
+    case ColumnType::kDateTime: return 8;
+    case ColumnType::kGuid: return 16;
+    case ColumnType::kNumeric: return 17;
+    default: return 0;
+  }
+}
+
+void InitPage(unsigned char* p, uint8_t type, uint32_t owner) {
+  std::memset(p, 0, kPageSize);
+  p[0] = type;
+  p[1] = 1;
+  switch (type) {
+    case fmt::kPageData:
+      Put16(p + fmt::kDataFree, kPageSize - fmt::kDataSlots);
+      Put32(p + fmt::kDataOwner, owner);
+      break;
+    case fmt::kPageIndexLeaf:
+    case fmt::kPageIndexNode:
+      Put16(p + fmt::kIndexFree, fmt::kIndexSpace);
+      Put32(p + fmt::kIndexOwner, owner);
+      break;
+    case fmt::kPageUsageMap:
+      p[1] = 1;
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+unsigned char* Database::MutablePage(uint32_t n) {
+  if (n >= PageCount()) return nullptr;
+  return reinterpret_cast<unsigned char*>(data_.data()) + static_cast<std::size_t>(n) * kPageSize;
+}
+
+uint32_t Database::AllocatePage(uint8_t type, uint32_t owner) {
+  std::vector<uint32_t> free;
+  uint32_t n = PageCount();
+  if (MapPages(fmt::kGlobalMap, free)) {
+    for (uint32_t f : free) {
+      // Pages 0 to 2 are the header, the map and the catalog, whatever the map says.
+      if (f > fmt::kCatalogPage && f < PageCount()) {
+        n = f;
+        break;
+      }
+    }
+  }
+  if (n == PageCount()) data_.append(kPageSize, '\0');
+  InitPage(MutablePage(n), type, owner);
+  MapSet(fmt::kGlobalMap, n, false);
+  return n;
+}
+
+void Database::FreePage(uint32_t page) {
+  if (unsigned char* p = MutablePage(page)) std::memset(p, 0, kPageSize);
+  MapSet(fmt::kGlobalMap, page, true);
+}
+
+bool Database::MapSet(uint32_t pointer, uint32_t page, bool on) {
+  unsigned char* holder = MutablePage(pointer >> 8);
+  unsigned begin = 0, end = 0;
+  if (!holder || !RowBounds(holder, pointer & 0xFF, begin, end) || end - begin < 5) return Fail("damaged usage map");
+  unsigned char* row = holder + begin;
+  const unsigned size = end - begin;
+  // Pages outside the global map count as free; outside any other map as not listed.
+  const bool outside = pointer == fmt::kGlobalMap;
+  if (row[0] == 0) {
+    const uint32_t start = U32(row + 1);
+    const uint64_t bits = static_cast<uint64_t>(size - 5) * 8;
+    if (page >= start && page - start < bits) {
+      const uint32_t bit = page - start;
+      if (on) {
+        row[5 + bit / 8] |= static_cast<unsigned char>(1u << (bit % 8));
+      } else {
+        row[5 + bit / 8] &= static_cast<unsigned char>(~(1u << (bit % 8)));
+      }
+      return true;
+    }
+    if (on == outside) return true;
+    // The inline bitmap cannot reach the page: turn the row into references to map pages.
+    std::vector<bool> old(bits);
+    for (uint32_t b = 0; b < bits; ++b) old[b] = (row[5 + b / 8] >> (b % 8)) & 1;
+    const uint32_t mapPage = PageCount();
+    data_.append(kPageSize, '\0');
+    holder = MutablePage(pointer >> 8);
+    row = holder + begin;
+    unsigned char* m = MutablePage(mapPage);
+    InitPage(m, fmt::kPageUsageMap, 0);
+    for (uint32_t p = 0; p < fmt::kMapPageBits; ++p) {
+      bool v = outside;
+      if (p >= start && p - start < bits) v = old[p - start];
+      if (v) m[4 + p / 8] |= static_cast<unsigned char>(1u << (p % 8));
+    }
+    std::memset(row, 0, size);
+    row[0] = 1;
+    Put32(row + 1, mapPage);
+    if (outside) {
+      m[4 + mapPage / 8] &= static_cast<unsigned char>(~(1u << (mapPage % 8)));
+    } else if (!MapSet(fmt::kGlobalMap, mapPage, false)) {
+      return false;
+    }
+    return MapSet(pointer, page, on);
+  }
+  if (row[0] != 1) return Fail("damaged usage map");
+  const uint32_t k = page / fmt::kMapPageBits;
+  if (1 + 4 * k + 4 > size) return Fail("usage map full");
+  uint32_t mapPage = U32(row + 1 + 4 * k);
+  if (mapPage == 0) {
+    if (on == outside) return true;
+    mapPage = PageCount();
+    data_.append(kPageSize, '\0');
+    unsigned char* m = MutablePage(mapPage);
+    InitPage(m, fmt::kPageUsageMap, 0);
+    if (outside) std::memset(m + 4, 0xFF, kPageSize - 4);
+    Put32(MutablePage(pointer >> 8) + begin + 1 + 4 * k, mapPage);
+    if (!MapSet(fmt::kGlobalMap, mapPage, false)) return false;
+  }
+  unsigned char* m = MutablePage(mapPage);
+  if (!m || m[0] != fmt::kPageUsageMap) return Fail("damaged usage map page");
+  const uint32_t bit = page % fmt::kMapPageBits;
+  if (on) {
+    m[4 + bit / 8] |= static_cast<unsigned char>(1u << (bit % 8));
+  } else {
+    m[4 + bit / 8] &= static_cast<unsigned char>(~(1u << (bit % 8)));
+  }
+  return true;
+}
+
+std::optional<Bytes> Database::EncodeRow(const TableDef& t, const Row& row) {
+  unsigned count = 0, fixedSize = 0, varCount = 0;
+  for (const Column& c : t.columns) {
+    count = std::max<unsigned>(count, c.number + 1u);
+    if (c.IsFixed()) {
+      fixedSize = std::max<unsigned>(fixedSize, c.fixedOffset + FixedWidth(c.type));
+    } else {
+      varCount = std::max<unsigned>(varCount, c.varIndex + 1u);
+    }
+  }
+  Bytes fixed(fixedSize, '\0');
+  std::vector<Bytes> vars(varCount);
+  Bytes mask((count + 7) / 8, '\0');
+  auto* fp = reinterpret_cast<unsigned char*>(fixed.data());
+  for (std::size_t i = 0; i < t.columns.size(); ++i) {
+    const Column& c = t.columns[i];
+    const Value& v = row[i];
+    if (c.type == ColumnType::kBoolean) {
+      if (v.kind == ValueKind::kBool && v.i) mask[c.number / 8] |= static_cast<char>(1 << (c.number % 8));
+      continue;
+    }
+    if (v.IsNull()) continue;
+    mask[c.number / 8] |= static_cast<char>(1 << (c.number % 8));
+    unsigned char* f = fp + c.fixedOffset;
+    switch (c.type) {
+      case ColumnType::kByte: f[0] = static_cast<unsigned char>(v.i); break;
+      case ColumnType::kInteger: Put16(f, static_cast<uint32_t>(v.i)); break;
+      case ColumnType::kLong: Put32(f, static_cast<uint32_t>(v.i)); break;
+      case ColumnType::kMoney: Put64(f, static_cast<uint64_t>(v.i)); break;
+      case ColumnType::kFloat: {
+        const float x = static_cast<float>(v.d);
+        uint32_t bits;
+        std::memcpy(&bits, &x, 4);
+        Put32(f, bits);
+        break;
+      }
+      case ColumnType::kDouble:
+      case ColumnType::kDateTime: {
+        uint64_t bits;
+        std::memcpy(&bits, &v.d, 8);
+        Put64(f, bits);
+        break;
+      }
+      case ColumnType::kText: {
+        Bytes stored = EncodeText(v.text, c.compressed);
+        if (stored.size() > c.length) {
+          Fail("text too long for column " + ToUtf8(c.name));
+          return std::nullopt;
+        }
+        vars[c.varIndex] = std::move(stored);
+        break;
+      }
+      case ColumnType::kMemo:
+      case ColumnType::kOle: {
+        // Kept inside the row; values too large for a page are refused.
+        Bytes data = c.type == ColumnType::kMemo ? EncodeText(v.text, c.compressed) : v.bytes;
+        Bytes field(12, '\0');
+        Put32(reinterpret_cast<unsigned char*>(field.data()), static_cast<uint32_t>(data.size()) | fmt::kLvalInline);
+        vars[c.varIndex] = field + data;
+        break;
+      }
+      default:
+        if (c.IsFixed()) {
+          std::memcpy(f, v.bytes.data(), std::min<std::size_t>(v.bytes.size(), FixedWidth(c.type)));
+        } else {
+          vars[c.varIndex] = v.bytes.substr(0, c.length ? c.length : v.bytes.size());
+        }
+    }
+  }
+  Bytes out;
+  Append16(out, count);
+  out += fixed;
+  std::vector<unsigned> offsets;
+  for (const Bytes& v : vars) {
+    offsets.push_back(static_cast<unsigned>(out.size()));
+    out += v;
+  }
+  Append16(out, static_cast<uint32_t>(out.size()));  // end of data
+  for (std::size_t i = offsets.size(); i-- > 0;) Append16(out, offsets[i]);
+  Append16(out, varCount);
+  out += mask;
+  if (out.size() > kPageSize - fmt::kDataSlots - 2) {
+    Fail("row too large");
+    return std::nullopt;
+  }
+  return out;
+}
+
+bool Database::WriteTableCounters(const TableDef& t) {
+  unsigned char* p = MutablePage(t.page);
+  if (!p || p[0] != fmt::kPageTableDef) return Fail("damaged table definition");
+  Put32(p + fmt::kDefRows, t.rowCount);
+  Put32(p + fmt::kDefAutoNumber, t.lastAutoNumber);
+  // Each real index keeps its own row count in the head of the definition.
+  for (std::size_t i = 0; i < t.realIndexes.size(); ++i) {
+    const std::size_t at = fmt::kDefBody + fmt::kRealIndexHead * i + 4;
+    if (at + 4 <= kPageSize) Put32(p + at, t.rowCount);
+  }
+  return true;
+}
+
+std::optional<int64_t> Database::Insert(TableDef& t, Row row) {
+  if (!writable_) {
+    Fail("the database is open for reading only");
+    return std::nullopt;
+  }
+  if (row.size() != t.columns.size()) {
+    Fail("wrong number of values");
+    return std::nullopt;
+  }
+  Bytes before = data_;
+  TableDef saved = t;
+  auto undo = [&]() {
+    data_ = std::move(before);
+    t = std::move(saved);
+    return std::nullopt;
+  };
+  int64_t assigned = 0;
+  for (std::size_t i = 0; i < t.columns.size(); ++i) {
+    if (t.columns[i].IsAutoNumber() && t.columns[i].type == ColumnType::kLong) {
+      assigned = static_cast<int64_t>(t.lastAutoNumber) + 1;
+      if (assigned > INT32_MAX) {
+        Fail("AutoNumber exhausted");
+        return undo();
+      }
+      t.lastAutoNumber = static_cast<uint32_t>(assigned);
+      row[i] = Value::Int(assigned);
+    }
+  }
+  auto bytes = EncodeRow(t, row);
+  if (!bytes) return undo();
+  const unsigned need = static_cast<unsigned>(bytes->size()) + 2;
+  std::vector<uint32_t> owned;
+  if (!MapPages(t.ownedMap, owned)) return undo();
+  uint32_t target = 0;
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+    const unsigned char* p = Page(*it);
+    if (p[0] != fmt::kPageData || U32(p + fmt::kDataOwner) != t.page) continue;
+    if (U16(p + fmt::kDataFree) >= need && U16(p + fmt::kDataRows) < fmt::kMaxRowsPerPage) target = *it;
+    break;  // only the newest page is filled; older pages keep the room deletes left
+  }
+  if (target == 0) {
+    target = AllocatePage(fmt::kPageData, t.page);
+    if (!MapSet(t.ownedMap, target, true) || !MapSet(t.freeMap, target, true)) return undo();
+  }
+  unsigned char* p = MutablePage(target);
+  const unsigned rows = U16(p + fmt::kDataRows);
+  unsigned low = kPageSize;
+  for (unsigned s = 0; s < rows; ++s) low = std::min<unsigned>(low, U16(p + fmt::kDataSlots + 2 * s) & fmt::kSlotOffsetMask);
+  const unsigned at = low - static_cast<unsigned>(bytes->size());
+  if (at < fmt::kDataSlots + 2 * (rows + 1)) {
+    Fail("damaged data page");
+    return undo();
+  }
+  std::memcpy(p + at, bytes->data(), bytes->size());
+  Put16(p + fmt::kDataSlots + 2 * rows, at);
+  Put16(p + fmt::kDataRows, rows + 1);
+  Put16(p + fmt::kDataFree, U16(p + fmt::kDataFree) - need);
+  const RowId id{target, static_cast<uint8_t>(rows)};
+  if (!ChangeIndexes(t, row, id, true)) return undo();
+  ++t.rowCount;
+  if (!WriteTableCounters(t)) return undo();
+  return assigned;
+}
+
+bool Database::Delete(TableDef& t, RowId id) {
+  if (!writable_) return Fail("the database is open for reading only");
+  Bytes before = data_;
+  TableDef saved = t;
+  auto undo = [&]() {
+    data_ = std::move(before);
+    t = std::move(saved);
+    return false;
+  };
+  unsigned char* p = MutablePage(id.page);
+  unsigned begin = 0, end = 0;
+  if (!p || p[0] != fmt::kPageData || U32(p + fmt::kDataOwner) != t.page || !RowBounds(p, id.row, begin, end)) {
+    return Fail("no such row");
+  }
+  unsigned char* slot = p + fmt::kDataSlots + 2 * id.row;
+  const uint16_t flags = U16(slot) & 0xC000;
+  if (flags == fmt::kSlotDeleted || flags == fmt::kSlotTarget) return Fail("no such row");
+  const unsigned char* data = p + begin;
+  unsigned size = end - begin;
+  if (flags == fmt::kSlotMoved) {
+    const uint32_t pointer = U32(data);
+    unsigned char* target = MutablePage(pointer >> 8);
+    if (!target || !RowBounds(target, pointer & 0xFF, begin, end)) return Fail("damaged row pointer");
+    data = target + begin;
+    size = end - begin;
+    unsigned char* targetSlot = target + fmt::kDataSlots + 2 * (pointer & 0xFF);
+    Put16(targetSlot, U16(targetSlot) | fmt::kSlotDeleted);
+  }
+  Row row;
+  if (!ReadRow(t, data, size, row)) return undo();
+  Put16(slot, U16(slot) | fmt::kSlotDeleted);
+  if (!ChangeIndexes(t, row, id, false)) return undo();
+  if (t.rowCount > 0) --t.rowCount;
+  if (!WriteTableCounters(t)) return undo();
+  return true;
+}
+
+bool Database::Commit() {
+  if (!file_) {
+    committed_ = data_;
+    return true;
+  }
+  // New pages and row/index pages first, flushed; then the maps and definitions
+  // that make them reachable, so a crash in between leaves a readable file.
+  const uint32_t oldPages = static_cast<uint32_t>(committed_.size() / kPageSize);
+  std::vector<uint32_t> first, last;
+  for (uint32_t n = 0; n < PageCount(); ++n) {
+    const char* now = data_.data() + static_cast<std::size_t>(n) * kPageSize;
+    if (n < oldPages && std::memcmp(now, committed_.data() + static_cast<std::size_t>(n) * kPageSize, kPageSize) == 0) {
+      continue;
+    }
+    const unsigned char* p = Page(n);
+    const bool holdsMaps = n == 1 || p[0] == fmt::kPageTableDef || p[0] == fmt::kPageUsageMap ||
+                           (p[0] == fmt::kPageData && U32(p + fmt::kDataOwner) == 0);
+    (holdsMaps && n < oldPages ? last : first).push_back(n);
+  }
+  auto write = [&](const std::vector<uint32_t>& pages) {
+    for (uint32_t n : pages) {
+      if (!file_->WriteAt(static_cast<uint64_t>(n) * kPageSize, data_.data() + static_cast<std::size_t>(n) * kPageSize,
+                          kPageSize)) {
+        return false;
+      }
+    }
+    return file_->Flush();
+  };
+  if (!write(first) || !write(last)) return Fail("cannot write the file");
+  committed_ = data_;
+  return true;
+}
+
+}  // namespace vexo::jet

@@ -1,0 +1,20 @@
+// The empty favourites database: the system tables and catalog entries of a
+// new Access 2000 database, and the one table `sc`.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "jet/bytes.h"
+
+namespace vexo::jet {
+
+inline constexpr uint32_t kFavoritesTemplatePages = 34;
+inline constexpr std::size_t kFavoritesTemplateSize = kFavoritesTemplatePages * kPageSize;  // 139264
+
+// The template's bytes; the same on every call.
+Bytes FavoritesTemplate();
+// Writes the template to a new file; fails, changing nothing, when the file exists.
+bool CreateFavoritesDatabase(const std::filesystem::path& path, std::string* error);
+
+}  // namespace vexo::jet

@@ -1,0 +1,68 @@
+#include <windows.h>
+
+#include "jet/file.h"
+
+namespace vexo::jet {
+
+std::unique_ptr<DbFile> DbFile::Open(const std::filesystem::path& path, Mode mode, std::string* error) {
+  // Writers share only reading: a second writer's open fails while we hold the file.
+  DWORD access = GENERIC_READ;
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  DWORD disposition = OPEN_EXISTING;
+  if (mode != Mode::kRead) {
+    access |= GENERIC_WRITE;
+    share = FILE_SHARE_READ;
+  }
+  if (mode == Mode::kCreateNew) disposition = CREATE_NEW;
+  HANDLE h = ::CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    if (error) {
+      *error = code == ERROR_SHARING_VIOLATION ? "the database is being written by another process"
+                                               : "cannot open: error " + std::to_string(code);
+    }
+    return nullptr;
+  }
+  std::unique_ptr<DbFile> file(new DbFile);
+  file->handle_ = reinterpret_cast<intptr_t>(h);
+  return file;
+}
+
+DbFile::~DbFile() {
+  if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+bool DbFile::ReadAll(Bytes& out) {
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(h, &size) || size.QuadPart < 0 || size.QuadPart > 0x7FFFFFFF) return false;
+  out.assign(static_cast<std::size_t>(size.QuadPart), '\0');
+  std::size_t done = 0;
+  while (done < out.size()) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(done);
+    DWORD n = 0;
+    if (!::ReadFile(h, out.data() + done, static_cast<DWORD>(out.size() - done), &n, &at) || n == 0) return false;
+    done += n;
+  }
+  return true;
+}
+
+bool DbFile::WriteAt(uint64_t offset, const char* data, std::size_t size) {
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  std::size_t done = 0;
+  while (done < size) {
+    OVERLAPPED at{};
+    const uint64_t pos = offset + done;
+    at.Offset = static_cast<DWORD>(pos);
+    at.OffsetHigh = static_cast<DWORD>(pos >> 32);
+    DWORD n = 0;
+    if (!::WriteFile(h, data + done, static_cast<DWORD>(size - done), &n, &at) || n == 0) return false;
+    done += n;
+  }
+  return true;
+}
+
+bool DbFile::Flush() { return ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle_)) != 0; }
+
+}  // namespace vexo::jet

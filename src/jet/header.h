@@ -1,0 +1,12 @@
+// Page 0: the database header.
+#pragma once
+
+#include "jet/bytes.h"
+
+namespace vexo::jet {
+
+// The header page of a new database without password, created at the given
+// OLE automation date.
+Bytes BuildHeaderPage(double createdOleDate);
+
+}  // namespace vexo::jet

@@ -1,0 +1,209 @@
+// Index maintenance. An index is read whole from its pages and written back
+// sorted, leaves packed and linked, with node levels above them when one leaf
+// is not enough. The root stays on its page, so the definition never changes.
+#include <algorithm>
+#include <cstring>
+
+#include "jet/database.h"
+#include "jet/format.h"
+#include "jet/index_key.h"
+
+namespace vexo::jet {
+
+namespace {
+
+constexpr unsigned kPointerSize = 4;  // 3-byte page + row
+constexpr unsigned kChildSize = 4;
+constexpr unsigned kMaxEntryBits = (fmt::kIndexEntries - fmt::kIndexBitmap) * 8;
+
+// Entries of one index page, the shared prefix put back in front of each.
+bool PageEntries(const unsigned char* p, std::vector<Bytes>& out) {
+  const unsigned free = U16(p + fmt::kIndexFree);
+  if (free > fmt::kIndexSpace) return false;
+  const unsigned used = fmt::kIndexSpace - free;
+  const unsigned prefix = U16(p + fmt::kIndexPrefix);
+  const unsigned char* bits = p + fmt::kIndexBitmap;
+  Bytes first;
+  unsigned start = 0;
+  for (unsigned bit = 0; bit < kMaxEntryBits && bit <= used; ++bit) {
+    if (!((bits[bit / 8] >> (bit % 8)) & 1)) continue;
+    if (bit <= start) return false;
+    Bytes entry(reinterpret_cast<const char*>(p + fmt::kIndexEntries + start), bit - start);
+    if (first.empty()) {
+      first = entry;
+    } else {
+      if (prefix > first.size()) return false;
+      entry = first.substr(0, prefix) + entry;
+    }
+    out.push_back(std::move(entry));
+    start = bit;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Database::IndexEntries(const RealIndex& index, std::vector<Bytes>& entries, std::vector<uint32_t>& pages) {
+  std::set<uint32_t> seen;
+  // Depth-first from the root; node entries end with their child's page.
+  std::vector<uint32_t> stack{index.rootPage};
+  while (!stack.empty()) {
+    const uint32_t n = stack.back();
+    stack.pop_back();
+    const unsigned char* p = Page(n);
+    if (!p || (p[0] != fmt::kPageIndexLeaf && p[0] != fmt::kPageIndexNode) || !seen.insert(n).second) {
+      return Fail("damaged index");
+    }
+    pages.push_back(n);
+    std::vector<Bytes> here;
+    if (!PageEntries(p, here)) return Fail("damaged index page");
+    if (p[0] == fmt::kPageIndexLeaf) {
+      for (Bytes& e : here) entries.push_back(std::move(e));
+      continue;
+    }
+    std::vector<uint32_t> children;
+    for (const Bytes& e : here) {
+      if (e.size() < kPointerSize + kChildSize) return Fail("damaged index page");
+      children.push_back(BE32(reinterpret_cast<const unsigned char*>(e.data()) + e.size() - kChildSize));
+    }
+    const uint32_t tail = U32(p + fmt::kIndexTail);
+    if (tail != 0 && std::find(children.begin(), children.end(), tail) == children.end()) children.push_back(tail);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+  return true;
+}
+
+bool Database::WriteIndex(const TableDef& table, const RealIndex& index, const std::vector<Bytes>& entries,
+                          std::vector<uint32_t> pages) {
+  // Pages to reuse, the root first; more are allocated when needed, the rest freed.
+  pages.erase(std::remove(pages.begin(), pages.end(), index.rootPage), pages.end());
+  std::size_t reuse = 0;
+  auto takePage = [&](uint8_t type) -> uint32_t {
+    uint32_t n = 0;
+    if (reuse < pages.size()) {
+      n = pages[reuse++];
+    } else {
+      n = AllocatePage(type, table.page);
+      if (!MapSet(index.usageMap, n, true)) return 0;
+    }
+    return n;
+  };
+  struct Level {
+    std::vector<std::vector<const Bytes*>> groups;
+  };
+  auto pack = [](const std::vector<Bytes>& items) {
+    std::vector<std::vector<const Bytes*>> groups(1);
+    unsigned used = 0;
+    for (const Bytes& e : items) {
+      if (used + e.size() > fmt::kIndexSpace || used + e.size() > kMaxEntryBits) {
+        groups.emplace_back();
+        used = 0;
+      }
+      groups.back().push_back(&e);
+      used += static_cast<unsigned>(e.size());
+    }
+    return groups;
+  };
+  auto fill = [&](uint32_t n, uint8_t type, const std::vector<const Bytes*>& group, uint32_t prev, uint32_t next) {
+    unsigned char* p = MutablePage(n);
+    std::memset(p, 0, kPageSize);
+    p[0] = type;
+    p[1] = 1;
+    Put32(p + fmt::kIndexOwner, table.page);
+    Put32(p + fmt::kIndexPrev, prev);
+    Put32(p + fmt::kIndexNext, next);
+    unsigned used = 0;
+    for (const Bytes* e : group) {
+      std::memcpy(p + fmt::kIndexEntries + used, e->data(), e->size());
+      used += static_cast<unsigned>(e->size());
+      p[fmt::kIndexBitmap + used / 8] |= static_cast<unsigned char>(1u << (used % 8));
+    }
+    Put16(p + fmt::kIndexFree, fmt::kIndexSpace - used);
+  };
+
+  std::vector<Bytes> level = entries;
+  uint8_t type = fmt::kPageIndexLeaf;
+  while (true) {
+    auto groups = pack(level);
+    if (groups.size() == 1) {
+      fill(index.rootPage, type, groups[0], 0, 0);
+      break;
+    }
+    std::vector<uint32_t> numbers;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const uint32_t n = takePage(type);
+      if (n == 0) return false;
+      numbers.push_back(n);
+    }
+    std::vector<Bytes> parents;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      fill(numbers[g], type, groups[g], g ? numbers[g - 1] : 0, g + 1 < groups.size() ? numbers[g + 1] : 0);
+      // A node entry is its child's last entry followed by the child's page.
+      Bytes last = *groups[g].back();
+      if (type == fmt::kPageIndexNode) last.resize(last.size() - kChildSize);
+      Bytes child(kChildSize, '\0');
+      PutBE32(reinterpret_cast<unsigned char*>(child.data()), numbers[g]);
+      parents.push_back(last + child);
+    }
+    level = std::move(parents);
+    type = fmt::kPageIndexNode;
+  }
+  for (std::size_t i = reuse; i < pages.size(); ++i) {
+    FreePage(pages[i]);
+    if (!MapSet(index.usageMap, pages[i], false)) return false;
+  }
+  return true;
+}
+
+std::optional<Bytes> Database::IndexKey(const TableDef& table, const RealIndex& index, const Row& row) {
+  Bytes key;
+  for (const IndexColumn& ic : index.columns) {
+    int at = -1;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+      if (table.columns[i].number == ic.number) at = static_cast<int>(i);
+    }
+    if (at < 0) {
+      Fail("damaged index definition");
+      return std::nullopt;
+    }
+    auto part = EncodeKeyPart(table.columns[at], row[at], ic.ascending);
+    if (!part) {
+      Fail("cannot index this value of column " + std::string(table.columns[at].name.begin(), table.columns[at].name.end()));
+      return std::nullopt;
+    }
+    key += *part;
+  }
+  return key;
+}
+
+bool Database::ChangeIndexes(TableDef& table, const Row& row, RowId id, bool add) {
+  for (const RealIndex& index : table.realIndexes) {
+    auto key = IndexKey(table, index, row);
+    if (!key) return false;
+    Bytes entry = *key + Bytes(kPointerSize, '\0');
+    auto* tail = reinterpret_cast<unsigned char*>(entry.data()) + key->size();
+    PutBE24(tail, id.page);
+    tail[3] = id.row;
+    std::vector<Bytes> entries;
+    std::vector<uint32_t> pages;
+    if (!IndexEntries(index, entries, pages)) return false;
+    if (add) {
+      auto at = std::lower_bound(entries.begin(), entries.end(), entry);
+      if (index.flags & kIndexUnique) {
+        auto same = [&](const Bytes& e) { return e.size() == entry.size() && e.compare(0, key->size(), *key) == 0; };
+        if ((at != entries.end() && same(*at)) || (at != entries.begin() && same(*(at - 1)))) {
+          return Fail("duplicate value in a unique index");
+        }
+      }
+      entries.insert(at, entry);
+    } else {
+      auto at = std::find(entries.begin(), entries.end(), entry);
+      if (at == entries.end()) continue;  // nothing to take out of a damaged index
+      entries.erase(at);
+    }
+    if (!WriteIndex(table, index, entries, pages)) return false;
+  }
+  return true;
+}
+
+}  // namespace vexo::jet
