@@ -9,4 +9,12 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # downloads of Mono or Gecko.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d}"
 [ -f "$WINEPREFIX/system.reg" ] || "$here/prefix.sh" >/dev/null 2>&1
-exec wine "$@"
+# The first program in a prefix starts Wine's own services, which live on and
+# would keep our output pipes open (ctest then waits for them until its
+# time-out). So the program writes to a file that is copied out afterwards.
+out=$(mktemp "${TMPDIR:-/tmp}/vexo-wine.XXXXXX") || exec wine "$@"
+wine "$@" >"$out" 2>&1 </dev/null
+status=$?
+cat "$out"
+rm -f "$out"
+exit $status
