@@ -13,7 +13,7 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d}"
 # would keep our output pipes open (ctest then waits for them until its
 # time-out). So the program writes to a file that is copied out afterwards.
 out=$(mktemp "${TMPDIR:-/tmp}/vexo-wine.XXXXXX") || exec wine "$@"
-wine "$@" >"$out" 2>&1 </dev/null
+wine "$@" >"$out" 2>&1
 status=$?
 cat "$out"
 rm -f "$out"
