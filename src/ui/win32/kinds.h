@@ -28,6 +28,8 @@ void StopTimersOf(HWND window);
 void ForgetTimer(Node* node);
 // A list view notification (list_view.cpp).
 void ListViewNotify(Node& node, const NMHDR& header);
+// The height of a report row as the list view lays it out now.
+int MeasureRowHeight(HWND hwnd);
 // Mouse and focus events of our own classes, shared by buttons, labels and panels.
 bool CommonMouseEvent(Node& node, HWND hwnd, UINT msg, WPARAM wp);
 

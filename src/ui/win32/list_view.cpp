@@ -21,6 +21,21 @@ HWND CreateListViewWindow(Node& node, const ControlSpec& spec) {
   return hwnd;
 }
 
+int MeasureRowHeight(HWND hwnd) {
+  // An empty list has no row to measure: a probe row comes and goes, unseen by any handler.
+  bool probe = SendMessageW(hwnd, LVM_GETITEMCOUNT, 0, 0) == 0;
+  if (probe) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<wchar_t*>(L"");
+    if (SendMessageW(hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) < 0) return 0;
+  }
+  RECT row{LVIR_BOUNDS, 0, 0, 0};
+  int height = SendMessageW(hwnd, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)) ? row.bottom - row.top : 0;
+  if (probe) SendMessageW(hwnd, LVM_DELETEALLITEMS, 0, 0);
+  return height;
+}
+
 void ListViewNotify(Node& node, const NMHDR& header) {
   auto* list = static_cast<ListView*>(node.owner);
   if (!list) return;
@@ -180,13 +195,22 @@ void ListView::SetRowHeight(int pixels) {
     win32::Node& n = *node();
     if (!n.hwnd) return;
     // A report row is as high as the taller of its text and its small image;
-    // the list holds no image, so nothing is drawn.
-    HIMAGELIST images = ImageList_Create(1, pixels, ILC_COLOR32 | ILC_MASK, 0, 1);
-    if (!images) return;
-    SendMessageW(n.hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
-    if (n.rowImages) ImageList_Destroy(n.rowImages);
-    n.rowImages = images;
+    // the list holds no image, so nothing is drawn. Some list views add a
+    // padding pixel (Wine's does): measure once and take it off the image.
+    auto setImageHeight = [&](int height) {
+      HIMAGELIST images = ImageList_Create(1, height, ILC_COLOR32 | ILC_MASK, 0, 1);
+      if (!images) return false;
+      SendMessageW(n.hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+      if (n.rowImages) ImageList_Destroy(n.rowImages);
+      n.rowImages = images;
+      return true;
+    };
+    if (!setImageHeight(pixels)) return;
     n.rowHeight = pixels;
+    const int measured = win32::MeasureRowHeight(n.hwnd);
+    if (measured > 0 && measured != pixels && pixels - (measured - pixels) > 0) {
+      setImageHeight(pixels - (measured - pixels));
+    }
   });
 }
 

@@ -54,6 +54,9 @@ LRESULT CALLBACK PictureButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_PRINTCLIENT:
+      PaintButton(hwnd, *n, reinterpret_cast<HDC>(wp));
+      return 0;
     case WM_MOUSEMOVE:
       if (!n->mouseOver) {
         n->mouseOver = true;

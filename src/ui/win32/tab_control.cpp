@@ -8,7 +8,11 @@ namespace vexo::ui {
 namespace win32 {
 
 HWND CreateTabControlWindow(Node& node, const ControlSpec& spec) {
-  return CreateChild(kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, spec, &node);
+  HWND hwnd = CreateChild(kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, spec, &node);
+  // A container lies behind its siblings: the side buttons stay above the
+  // second container that fills the same page.
+  if (hwnd) SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return hwnd;
 }
 
 }  // namespace win32

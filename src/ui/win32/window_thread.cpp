@@ -82,7 +82,14 @@ int RunMessageLoop() {
   return code;
 }
 
-void QuitMessageLoop(int exitCode) { PostQuitMessage(exitCode); }
+void QuitMessageLoop(int exitCode) {
+  // A worker's PostQuitMessage would end its own (absent) loop, not the window thread's.
+  if (OnWindowThread()) {
+    PostQuitMessage(exitCode);
+  } else if (DWORD id = windowThreadId.load()) {
+    PostThreadMessageW(id, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
+  }
+}
 
 void ProcessPendingEvents() {
   MSG msg;

@@ -1,0 +1,15 @@
+# The real controls under Wine (and Xvfb): what the windows are, where, how
+# big and in which state, read back through Win32. The browser engine stays
+# off, as in a bare Wine prefix, so that the fallback host is what is tested.
+if(WIN32 AND TARGET vexo_ui_win32 AND TARGET vexo_app_core)
+  enable_language(RC)
+  vexo_add_test(ui_win32_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ui/win32_test_support.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ui/win32_controls_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ui/win32_threads_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ui/win32_main_window_test.cpp
+    LIBS vexo_app_core vexo_form vexo_ui_win32 vexo_ui
+    WINDOWS_ONLY)
+  set_tests_properties(ui_win32_test PROPERTIES
+    ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d")
+endif()
