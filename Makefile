@@ -35,7 +35,7 @@ test-windows:
 	tools/wine/test.sh -j$(JOBS)
 
 fuzz-smoke:
-	cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j$(JOBS)
+	cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j$(JOBS) --target $$(cat build/fuzz/fuzz-targets.txt)
 	tools/fuzz-smoke.sh build/fuzz $(FUZZ_SECONDS)
 
 bench: deps
