@@ -127,6 +127,8 @@ void Advance(std::int64_t milliseconds) {
   internal::AdvanceTo(internal::ClockNow() + milliseconds);
 }
 
+int SleepingWorkers() { return internal::SleeperCount(); }
+
 bool RunUntil(const std::function<bool()>& done, int realLimitMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realLimitMs);
   int idleRounds = 0;

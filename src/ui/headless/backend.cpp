@@ -282,6 +282,12 @@ bool HasSleepers() {
   return !s.sleepers.empty();
 }
 
+int SleeperCount() {
+  State& s = S();
+  std::lock_guard lock(s.mutex);
+  return static_cast<int>(s.sleepers.size());
+}
+
 std::int64_t NextWakeUp() { return EarliestSleeper(); }
 
 void SetQuit(int code) {
@@ -300,12 +306,6 @@ bool Quitting(int* code) {
   std::lock_guard lock(s.mutex);
   if (code != nullptr) *code = s.exitCode;
   return s.quit;
-}
-
-void ClearQuit() {
-  State& s = S();
-  std::lock_guard lock(s.mutex);
-  s.quit = false;
 }
 
 }  // namespace vexo::ui::headless::internal

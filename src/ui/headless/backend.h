@@ -107,10 +107,10 @@ void SleepUntil(std::int64_t wakeAt);
 bool WaitForActivity(int realMs);
 bool QueueEmpty();
 bool HasSleepers();
+int SleeperCount();
 std::int64_t NextWakeUp();
 // The message loop's end: queued and later worker calls are dropped.
 void SetQuit(int code);
 bool Quitting(int* code);
-void ClearQuit();
 
 }  // namespace vexo::ui::headless::internal

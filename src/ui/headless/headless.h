@@ -67,6 +67,9 @@ std::int64_t Now();
 // processed before and after each step.
 void Advance(std::int64_t milliseconds);
 
+// Workers now sleeping in DelayWithEvents on the driven clock.
+int SleepingWorkers();
+
 // Processes pending worker calls until `done` is true or `realLimitMs` has
 // passed in real time; returns `done()`. While nothing is pending and some
 // worker sleeps in DelayWithEvents, the clock moves to the earliest wake-up,

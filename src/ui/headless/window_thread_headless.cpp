@@ -25,7 +25,7 @@ int RunMessageLoop() {
     in::ProcessQueue();
     in::WaitForActivity(50);
   }
-  in::ClearQuit();
+  // The loop has ended for good: later worker calls are dropped, not queued.
   return code;
 }
 
