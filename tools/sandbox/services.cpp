@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/hosts.h"
+#include "sandbox/passport_service.h"
 
 namespace vexo::sandbox {
 
@@ -11,11 +12,14 @@ std::vector<std::unique_ptr<Service>> MakeServices() {
     const char* name;
     const char* constant;
     bool secure;
+    // The service's own class; none: the plain Service.
+    std::unique_ptr<Service> (*make)() = nullptr;
   };
   // Each service's own behaviour comes with the issue that uses it; until
   // then it answers the "/lab/" endpoints, scripted answers and 404.
   static constexpr Entry kEntries[] = {
-      {"cloud-api", "CloudApiHost", false},   {"passport", "PassportHost", true},
+      {"cloud-api", "CloudApiHost", false},
+      {"passport", "PassportHost", true, [] { return std::unique_ptr<Service>(new PassportService); }},
       {"offline-captcha", "OfflineCaptchaHost", false}, {"portal", "PortalHost", false},
       {"play-api", "PlayApiHost", false},     {"notice", "NoticeHost", false},
       {"tv", "TvHost", false},                {"provider1", "ProviderHost1", false},
@@ -24,7 +28,8 @@ std::vector<std::unique_ptr<Service>> MakeServices() {
       {"bulletin", "BulletinUrl", false},
   };
   std::vector<std::unique_ptr<Service>> services;
-  for (const Entry& e : kEntries) services.push_back(std::make_unique<Service>(e.name, e.constant, e.secure));
+  for (const Entry& e : kEntries)
+    services.push_back(e.make ? e.make() : std::make_unique<Service>(e.name, e.constant, e.secure));
   return services;
 }
 
