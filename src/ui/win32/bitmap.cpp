@@ -30,7 +30,9 @@ bool StartGdiplus() {
 
 }  // namespace
 
-void Bitmap::Draw(HDC dc, int x, int y) const { DrawPart(dc, x, y, width_, height_); }
+void Bitmap::Draw(HDC dc, int x, int y) const {
+  DrawPart(dc, x, y, width_, height_);
+}
 
 void Bitmap::DrawPart(HDC dc, int x, int y, int w, int h) const {
   HDC mem = CreateCompatibleDC(dc);
@@ -44,7 +46,8 @@ void Bitmap::DrawPart(HDC dc, int x, int y, int w, int h) const {
 
 std::shared_ptr<Bitmap> DecodePicture(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > 64u * 1024 * 1024 || !StartGdiplus()) return nullptr;
-  IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+  IStream* stream =
+      SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
   if (!stream) return nullptr;
   Gdiplus::GpBitmap* image = nullptr;
   Gdiplus::Status status = Gdiplus::DllExports::GdipCreateBitmapFromStream(stream, &image);

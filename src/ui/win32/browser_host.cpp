@@ -171,7 +171,9 @@ class Site final : public IOleClientSite,
     if (out) *out = nullptr;
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                                    UINT*) override {
     if (!params) return DISP_E_MEMBERNOTFOUND;
@@ -229,8 +231,8 @@ class Host final : public BrowserHost {
   Host(HWND parent, const RECT& place, BrowserEvents events) {
     RegisterHostClass();
     window_ = CreateWindowExW(0, kHostClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                              place.left, place.top, place.right - place.left, place.bottom - place.top, parent,
-                              nullptr, GetModuleHandleW(nullptr), nullptr);
+                              place.left, place.top, place.right - place.left, place.bottom - place.top,
+                              parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window_) return;
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     site_ = new Site(window_, std::move(events));
@@ -293,7 +295,8 @@ class Host final : public BrowserHost {
   void Resize() {
     if (!object_) return;
     ComPtr<IOleInPlaceObject> inPlace;
-    if (FAILED(object_->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(inPlace.Out())))) return;
+    if (FAILED(object_->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(inPlace.Out()))))
+      return;
     RECT r;
     GetClientRect(window_, &r);
     inPlace->SetObjectRects(&r, &r);
@@ -346,7 +349,8 @@ class Host final : public BrowserHost {
     }
     browser_->put_Silent(VARIANT_TRUE);  // script errors must not open dialogs over the client
     ComPtr<IConnectionPointContainer> points;
-    if (SUCCEEDED(browser_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(points.Out()))) &&
+    if (SUCCEEDED(browser_->QueryInterface(IID_IConnectionPointContainer,
+                                           reinterpret_cast<void**>(points.Out()))) &&
         SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, connection_.Out()))) {
       if (FAILED(connection_->Advise(static_cast<IDispatch*>(site_), &cookie_))) connection_.Reset();
     }

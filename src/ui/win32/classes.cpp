@@ -17,7 +17,8 @@ void PaintContainer(HWND hwnd, Node* node, HDC dc) {
   if (node && node->kind != Kind::Window && node->backColor == kDefaultColor) {
     PaintBehind(hwnd, dc);  // a panel without its own colour shows what lies behind it
   } else {
-    HBRUSH fill = CreateSolidBrush(node && node->backColor != kDefaultColor ? node->backColor : RGB(255, 255, 255));
+    HBRUSH fill =
+        CreateSolidBrush(node && node->backColor != kDefaultColor ? node->backColor : RGB(255, 255, 255));
     FillRect(dc, &rc, fill);
     DeleteObject(fill);
   }

@@ -27,13 +27,23 @@ Control::~Control() {
 }
 
 bool Control::Exists() const {
-  return node_ && OnUi([&] { return node_->kind == Kind::Timer ? node_->timerAlive : node_->hwnd && IsWindow(node_->hwnd); });
+  return node_ && OnUi([&] {
+           return node_->kind == Kind::Timer ? node_->timerAlive : node_->hwnd && IsWindow(node_->hwnd);
+         });
 }
 
-std::string Control::Name() const { return node_ ? node_->name : std::string(); }
-Control* Control::Parent() const { return node_ ? node_->parent : nullptr; }
-int Control::Page() const { return node_ ? node_->page : -1; }
-unsigned Control::GetStyle() const { return node_ ? node_->style : kStyleNone; }
+std::string Control::Name() const {
+  return node_ ? node_->name : std::string();
+}
+Control* Control::Parent() const {
+  return node_ ? node_->parent : nullptr;
+}
+int Control::Page() const {
+  return node_ ? node_->page : -1;
+}
+unsigned Control::GetStyle() const {
+  return node_ ? node_->style : kStyleNone;
+}
 
 void Control::Destroy() {
   if (!node_) return;
@@ -70,10 +80,18 @@ void Control::Resize(int width, int height) {
   r.height = height;
   SetPlace(r);
 }
-void Control::SetLeft(int left) { Move(left, Top()); }
-void Control::SetTop(int top) { Move(Left(), top); }
-void Control::SetWidth(int width) { Resize(width, Height()); }
-void Control::SetHeight(int height) { Resize(Width(), height); }
+void Control::SetLeft(int left) {
+  Move(left, Top());
+}
+void Control::SetTop(int top) {
+  Move(Left(), top);
+}
+void Control::SetWidth(int width) {
+  Resize(width, Height());
+}
+void Control::SetHeight(int height) {
+  Resize(Width(), height);
+}
 
 bool Control::Visible() const {
   return node_ && OnUi([&] { return node_->visible; });
@@ -98,9 +116,9 @@ void Control::SetVisible(bool visible) {
 
 bool Control::Enabled() const {
   return node_ && OnUi([&] {
-    if (node_->kind == Kind::Timer) return node_->timerAlive;
-    return node_->hwnd != nullptr && IsWindowEnabled(node_->hwnd) != FALSE;
-  });
+           if (node_->kind == Kind::Timer) return node_->timerAlive;
+           return node_->hwnd != nullptr && IsWindowEnabled(node_->hwnd) != FALSE;
+         });
 }
 
 void Control::SetEnabled(bool enabled) {
@@ -208,17 +226,39 @@ bool Control::CreateAs(Kind kind, const ControlSpec& spec) {
     node->visible = !spec.hidden;
     bool made = false;
     switch (kind) {
-      case Kind::PictureButton: made = win32::CreatePictureButtonWindow(*node, spec) != nullptr; break;
-      case Kind::Label: made = win32::CreateLabelWindow(*node, spec) != nullptr; break;
-      case Kind::TextBox: made = win32::CreateTextBoxWindow(*node, spec) != nullptr; break;
-      case Kind::ListView: made = win32::CreateListViewWindow(*node, spec) != nullptr; break;
-      case Kind::TabControl: made = win32::CreateTabControlWindow(*node, spec) != nullptr; break;
-      case Kind::PictureBox: made = win32::CreatePictureBoxWindow(*node, spec) != nullptr; break;
-      case Kind::Canvas: made = win32::CreateCanvasWindow(*node, spec) != nullptr; break;
-      case Kind::WebBrowser: made = win32::CreateWebBrowserWindow(*node, spec) != nullptr; break;
-      case Kind::ProgressBar: made = win32::CreateProgressBarWindow(*node, spec) != nullptr; break;
-      case Kind::Timer: made = win32::CreateTimerOn(*node, spec); break;
-      case Kind::Window: made = false; break;  // windows come from Window::Create
+      case Kind::PictureButton:
+        made = win32::CreatePictureButtonWindow(*node, spec) != nullptr;
+        break;
+      case Kind::Label:
+        made = win32::CreateLabelWindow(*node, spec) != nullptr;
+        break;
+      case Kind::TextBox:
+        made = win32::CreateTextBoxWindow(*node, spec) != nullptr;
+        break;
+      case Kind::ListView:
+        made = win32::CreateListViewWindow(*node, spec) != nullptr;
+        break;
+      case Kind::TabControl:
+        made = win32::CreateTabControlWindow(*node, spec) != nullptr;
+        break;
+      case Kind::PictureBox:
+        made = win32::CreatePictureBoxWindow(*node, spec) != nullptr;
+        break;
+      case Kind::Canvas:
+        made = win32::CreateCanvasWindow(*node, spec) != nullptr;
+        break;
+      case Kind::WebBrowser:
+        made = win32::CreateWebBrowserWindow(*node, spec) != nullptr;
+        break;
+      case Kind::ProgressBar:
+        made = win32::CreateProgressBarWindow(*node, spec) != nullptr;
+        break;
+      case Kind::Timer:
+        made = win32::CreateTimerOn(*node, spec);
+        break;
+      case Kind::Window:
+        made = false;
+        break;  // windows come from Window::Create
     }
     if (!made) return false;
     Attach(kind, std::move(node));

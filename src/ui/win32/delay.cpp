@@ -22,7 +22,8 @@ void DelayByClock(int milliseconds) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
   for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
     DWORD left = static_cast<DWORD>(end - now);
-    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left, kWakeMask) == WAIT_OBJECT_0) ProcessPendingEvents();
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left, kWakeMask) == WAIT_OBJECT_0)
+      ProcessPendingEvents();
   }
 }
 

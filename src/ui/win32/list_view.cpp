@@ -31,7 +31,8 @@ int MeasureRowHeight(HWND hwnd) {
     if (SendMessageW(hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) < 0) return 0;
   }
   RECT row{LVIR_BOUNDS, 0, 0, 0};
-  int height = SendMessageW(hwnd, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)) ? row.bottom - row.top : 0;
+  int height =
+      SendMessageW(hwnd, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)) ? row.bottom - row.top : 0;
   if (probe) SendMessageW(hwnd, LVM_DELETEALLITEMS, 0, 0);
   return height;
 }
@@ -67,7 +68,8 @@ void ListView::AddColumn(std::string_view title, int width, Align align) {
 int ListView::ColumnCount() const {
   if (!node()) return 0;
   return OnUi([&] {
-    HWND header = node()->hwnd ? reinterpret_cast<HWND>(SendMessageW(node()->hwnd, LVM_GETHEADER, 0, 0)) : nullptr;
+    HWND header =
+        node()->hwnd ? reinterpret_cast<HWND>(SendMessageW(node()->hwnd, LVM_GETHEADER, 0, 0)) : nullptr;
     return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
   });
 }
@@ -147,7 +149,9 @@ std::string ListView::Cell(int row, int column) const {
 
 int ListView::RowCount() const {
   if (!node()) return 0;
-  return OnUi([&] { return node()->hwnd ? static_cast<int>(SendMessageW(node()->hwnd, LVM_GETITEMCOUNT, 0, 0)) : 0; });
+  return OnUi([&] {
+    return node()->hwnd ? static_cast<int>(SendMessageW(node()->hwnd, LVM_GETITEMCOUNT, 0, 0)) : 0;
+  });
 }
 
 void ListView::DeleteRow(int row) {

@@ -77,7 +77,9 @@ int CALLBACK FontExists(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found
 
 }  // namespace
 
-Node* NodeOf(HWND hwnd) { return hwnd ? static_cast<Node*>(GetPropW(hwnd, kNodeProp)) : nullptr; }
+Node* NodeOf(HWND hwnd) {
+  return hwnd ? static_cast<Node*>(GetPropW(hwnd, kNodeProp)) : nullptr;
+}
 
 void BindNode(HWND hwnd, Node* node) {
   if (hwnd) SetPropW(hwnd, kNodeProp, node);
@@ -102,8 +104,9 @@ HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSp
   if (!parent) return nullptr;
   style |= WS_CHILD | WS_CLIPSIBLINGS | (spec.hidden ? 0 : WS_VISIBLE);
   std::wstring text = ToWide(spec.text);
-  HWND hwnd = CreateWindowExW(exStyle, cls, text.c_str(), style, spec.place.left, spec.place.top, spec.place.width,
-                              spec.place.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND hwnd =
+      CreateWindowExW(exStyle, cls, text.c_str(), style, spec.place.left, spec.place.top, spec.place.width,
+                      spec.place.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return nullptr;
   BindNode(hwnd, node);
   node->hwnd = hwnd;
@@ -113,7 +116,9 @@ HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSp
   return hwnd;
 }
 
-void SubclassForEvents(HWND hwnd) { SetWindowSubclass(hwnd, EventSubclass, 1, 0); }
+void SubclassForEvents(HWND hwnd) {
+  SetWindowSubclass(hwnd, EventSubclass, 1, 0);
+}
 
 HFONT DefaultFont() {
   static HFONT font = [] {
@@ -207,7 +212,11 @@ bool CommonMouseEvent(Node& node, HWND hwnd, UINT msg, WPARAM wp) {
   }
 }
 
-std::wstring ToWideText(std::string_view gbk) { return ToWide(gbk); }
-std::string FromWideText(const std::wstring& wide) { return FromWide(wide); }
+std::wstring ToWideText(std::string_view gbk) {
+  return ToWide(gbk);
+}
+std::string FromWideText(const std::wstring& wide) {
+  return FromWide(wide);
+}
 
 }  // namespace vexo::ui::win32

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+// after windows.h
 #include <commctrl.h>
 
 #include <functional>
@@ -13,8 +14,8 @@
 #include <vector>
 
 #include "ui/control.h"
-#include "ui/window_thread.h"
 #include "ui/win32/bitmap.h"
+#include "ui/window_thread.h"
 
 namespace vexo::ui::win32 {
 class BrowserHost;

@@ -27,8 +27,8 @@ void PopupMenu::Popup() {
   POINT at;
   GetCursorPos(&at);
   SetForegroundWindow(window);  // so that a click elsewhere dismisses the menu
-  UINT picked = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0,
-                                                 window, nullptr));
+  UINT picked = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr));
   DestroyMenu(menu);
   PostMessageW(window, WM_NULL, 0, 0);
   if (picked >= 1 && picked <= items_.size()) {

@@ -29,9 +29,8 @@ void ProgressBar::SetRange(int minimum, int maximum) {
 
 int ProgressBar::Minimum() const {
   if (!node()) return 0;
-  return OnUi([&] {
-    return node()->hwnd ? static_cast<int>(SendMessageW(node()->hwnd, PBM_GETRANGE, TRUE, 0)) : 0;
-  });
+  return OnUi(
+      [&] { return node()->hwnd ? static_cast<int>(SendMessageW(node()->hwnd, PBM_GETRANGE, TRUE, 0)) : 0; });
 }
 
 int ProgressBar::Maximum() const {
@@ -53,7 +52,8 @@ void ProgressBar::SetPosition(int position) {
 
 int ProgressBar::Position() const {
   if (!node()) return 0;
-  return OnUi([&] { return node()->hwnd ? static_cast<int>(SendMessageW(node()->hwnd, PBM_GETPOS, 0, 0)) : 0; });
+  return OnUi(
+      [&] { return node()->hwnd ? static_cast<int>(SendMessageW(node()->hwnd, PBM_GETPOS, 0, 0)) : 0; });
 }
 
 }  // namespace vexo::ui

@@ -28,8 +28,8 @@ void TabControl::AddPage(std::string_view title) {
     GetClientRect(n.hwnd, &rc);
     bool current = n.pages.size() == static_cast<size_t>(n.currentPage);
     HWND panel = CreateWindowExW(WS_EX_CONTROLPARENT, win32::kPanelClass, L"",
-                                 WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (current ? WS_VISIBLE : 0), 0, 0,
-                                 rc.right, rc.bottom, n.hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                 WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (current ? WS_VISIBLE : 0), 0,
+                                 0, rc.right, rc.bottom, n.hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!panel) return;
     n.pages.push_back({std::string(title), panel});
   });
@@ -45,7 +45,7 @@ std::string TabControl::PageTitle(int page) const {
   return OnUi([&] {
     const auto& pages = node()->pages;
     return page >= 0 && page < static_cast<int>(pages.size()) ? pages[static_cast<size_t>(page)].title
-                                                               : std::string();
+                                                              : std::string();
   });
 }
 

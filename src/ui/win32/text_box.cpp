@@ -1,19 +1,100 @@
 // Text boxes: the system's single-line edit control; its colours come from
-// the parent's WM_CTLCOLOREDIT, its events from the shared subclass.
+// the parent's WM_CTLCOLOREDIT, its events from the shared subclass. A box
+// taller than its text keeps the text in the middle: the edit's client area
+// is the text line, and the box paints the band around it, with a thin frame.
 #include "ui/text_box.h"
+
+#include <windows.h>
+// after windows.h
+#include <commctrl.h>
 
 #include "ui/win32/kinds.h"
 
 namespace vexo::ui::win32 {
+namespace {
+
+constexpr COLORREF kFrameColor = RGB(0xC5, 0xCD, 0xDA);
+
+int TextHeight(HWND hwnd) {
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return tm.tmHeight;
+}
+
+void PaintBand(HWND hwnd) {
+  Node* n = NodeOf(hwnd);
+  RECT window;
+  GetWindowRect(hwnd, &window);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  OffsetRect(&client, -window.left, -window.top);
+  OffsetRect(&window, -window.left, -window.top);
+  HDC dc = GetWindowDC(hwnd);
+  ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+  HBRUSH back = CreateSolidBrush(n && n->backColor != kDefaultColor ? n->backColor : RGB(255, 255, 255));
+  FillRect(dc, &window, back);
+  DeleteObject(back);
+  HBRUSH frame = CreateSolidBrush(kFrameColor);
+  FrameRect(dc, &window, frame);
+  DeleteObject(frame);
+  ReleaseDC(hwnd, dc);
+}
+
+LRESULT CALLBACK CenteredSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  switch (msg) {
+    case WM_NCCALCSIZE: {
+      // The frame is ours (one pixel all round), not the edit's: Wine's edit
+      // draws a WS_BORDER frame inside its client area.
+      LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+      RECT* rc = wp ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : reinterpret_cast<RECT*>(lp);
+      InflateRect(rc, -1, -1);
+      const int spare = (rc->bottom - rc->top) - TextHeight(hwnd);
+      if (spare > 1) {
+        rc->top += spare / 2;
+        rc->bottom -= spare - spare / 2;
+      }
+      if (rc->right - rc->left > 12) rc->left += 4;  // a little air before the first character
+      return r;
+    }
+    case WM_NCPAINT:
+      PaintBand(hwnd);
+      return 0;
+    case WM_NCHITTEST:
+      // The band belongs to the box: a press there is a press in the box.
+      return HTCLIENT;
+    case WM_SETFONT: {
+      LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+      SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+      return r;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, CenteredSubclass, 2);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+}  // namespace
 
 HWND CreateTextBoxWindow(Node& node, const ControlSpec& spec) {
   DWORD style = WS_TABSTOP | ES_AUTOHSCROLL;
   if (spec.style & kPassword) style |= ES_PASSWORD;
   if (spec.style & kCentered) style |= ES_CENTER;
-  HWND hwnd = CreateChild(L"EDIT", style, WS_EX_CLIENTEDGE, spec, &node);
+  HWND hwnd = CreateChild(L"EDIT", style, 0, spec, &node);
   if (!hwnd) return nullptr;
   if (spec.style & kPassword) SendMessageW(hwnd, EM_SETPASSWORDCHAR, L'*', 0);
   SubclassForEvents(hwnd);
+  SetWindowSubclass(hwnd, CenteredSubclass, 2, 0);
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   return hwnd;
 }
 

@@ -15,7 +15,9 @@ std::set<Node*>& LiveTimers() {
   return timers;
 }
 
-UINT_PTR IdOf(Node* node) { return reinterpret_cast<UINT_PTR>(node); }
+UINT_PTR IdOf(Node* node) {
+  return reinterpret_cast<UINT_PTR>(node);
+}
 
 }  // namespace
 

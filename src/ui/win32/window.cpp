@@ -28,9 +28,10 @@ bool Window::Create(const WindowSpec& spec) {
       AdjustWindowRectEx(&outer, style, FALSE, 0);
       OffsetRect(&outer, spec.place.left - outer.left, spec.place.top - outer.top);
     }
-    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, win32::kWindowClass, win32::ToWide(spec.caption).c_str(), style,
-                                outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top, nullptr,
-                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND hwnd =
+        CreateWindowExW(WS_EX_APPWINDOW, win32::kWindowClass, win32::ToWide(spec.caption).c_str(), style,
+                        outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                        nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) return false;
     win32::BindNode(hwnd, node.get());
     node->hwnd = hwnd;
@@ -59,6 +60,8 @@ bool Window::Minimized() const {
   return node() && OnUi([&] { return node()->hwnd != nullptr && IsIconic(node()->hwnd) != FALSE; });
 }
 
-void Window::Close() { Destroy(); }
+void Window::Close() {
+  Destroy();
+}
 
 }  // namespace vexo::ui

@@ -46,12 +46,15 @@ bool InitWindowThread() {
   wc.lpszClassName = kCallClass;
   RegisterClassExW(&wc);
   if (!callWindow.load()) {
-    callWindow = CreateWindowExW(0, kCallClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    callWindow =
+        CreateWindowExW(0, kCallClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
   }
   return SUCCEEDED(ole) && callWindow.load() != nullptr;
 }
 
-bool OnWindowThread() { return GetCurrentThreadId() == windowThreadId.load(); }
+bool OnWindowThread() {
+  return GetCurrentThreadId() == windowThreadId.load();
+}
 
 void RunOnWindowThread(const std::function<void()>& call) {
   if (OnWindowThread()) {

@@ -43,7 +43,8 @@ class Win32Controls : public ::testing::Test {
 TEST_F(Win32Controls, PictureButtonShowsNormalHoverAndDisabledPictures) {
   ui::PictureButton button;
   ASSERT_TRUE(button.Create(Spec("按钮", &panel, {10, 10, 120, 40})));
-  button.SetPictures({PictureId::SearchTabNormal, PictureId::SearchTabHover, PictureId::SearchTabDisabled, {}, {}});
+  button.SetPictures(
+      {PictureId::SearchTabNormal, PictureId::SearchTabHover, PictureId::SearchTabDisabled, {}, {}});
   HWND hwnd = HwndOf(button);
   const test::Pixels normal = test::PicturePixels(PictureId::SearchTabNormal);
   const test::Pixels hover = test::PicturePixels(PictureId::SearchTabHover);
@@ -67,7 +68,10 @@ TEST_F(Win32Controls, PictureButtonShowsNormalHoverAndDisabledPictures) {
 TEST_F(Win32Controls, ClickRaisesMouseDownThenClickAndTicksACheckableButton) {
   ui::PictureButton tick;
   ASSERT_TRUE(tick.Create(Spec("记住", &panel, {10, 60, 67, 16}, ui::kCheckable)));
-  tick.SetPictures({PictureId::RememberOff, PictureId::RememberOffHover, {}, PictureId::RememberOn,
+  tick.SetPictures({PictureId::RememberOff,
+                    PictureId::RememberOffHover,
+                    {},
+                    PictureId::RememberOn,
                     PictureId::RememberOnHover});
   std::vector<std::string> events;
   tick.onMouseDown = [&] { events.push_back("down"); };
@@ -93,7 +97,8 @@ TEST_F(Win32Controls, TransparentLabelShowsThePictureBehindIt) {
   const test::Pixels behind = test::PicturePixels(PictureId::SearchBackground);
   ASSERT_EQ(painted.width, 60);
   for (int y = 0; y < painted.height; y += 3) {
-    for (int x = 0; x < painted.width; x += 7) ASSERT_EQ(painted.At(x, y), behind.At(40 + x, 300 + y)) << x << "," << y;
+    for (int x = 0; x < painted.width; x += 7)
+      ASSERT_EQ(painted.At(x, y), behind.At(40 + x, 300 + y)) << x << "," << y;
   }
 }
 
@@ -109,10 +114,12 @@ TEST_F(Win32Controls, TextBoxKeepsGbkTextColourAndMask) {
 
   box.SetTextColor(ui::kPlaceholderGrey);
   HDC dc = CreateCompatibleDC(nullptr);
-  SendMessageW(HwndOf(panel), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(HwndOf(box)));
+  SendMessageW(HwndOf(panel), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+               reinterpret_cast<LPARAM>(HwndOf(box)));
   EXPECT_EQ(GetTextColor(dc), ui::kPlaceholderGrey);
   box.SetTextColor(ui::kBlack);
-  SendMessageW(HwndOf(panel), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(HwndOf(box)));
+  SendMessageW(HwndOf(panel), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+               reinterpret_cast<LPARAM>(HwndOf(box)));
   EXPECT_EQ(GetTextColor(dc), ui::kBlack);
   DeleteDC(dc);
 
@@ -143,7 +150,8 @@ TEST_F(Win32Controls, ListViewRowsAreTwentyEightPixelsHighWithHiddenColumns) {
   list.AddColumn("键", 0);
   list.AddColumn("名称", 200);
   list.SetRowHeight(28);
-  HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageW(HwndOf(list), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+  HIMAGELIST images =
+      reinterpret_cast<HIMAGELIST>(SendMessageW(HwndOf(list), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
   ASSERT_NE(images, nullptr);
   int w = 0, h = 0;
   ImageList_GetIconSize(images, &w, &h);
@@ -226,7 +234,8 @@ TEST_F(Win32Controls, CanvasTakesPictureBytesAndRefusesOthers) {
   std::string_view gif = ui::win32::PictureResourceBytes(PictureId::PromptIcon);
   ASSERT_FALSE(gif.empty());
   EXPECT_TRUE(canvas.SetBackgroundImage(gif));
-  EXPECT_EQ(test::PrintClient(HwndOf(canvas)).At(15, 15), test::PicturePixels(PictureId::PromptIcon).At(15, 15));
+  EXPECT_EQ(test::PrintClient(HwndOf(canvas)).At(15, 15),
+            test::PicturePixels(PictureId::PromptIcon).At(15, 15));
   for (std::string_view junk : {std::string_view(), std::string_view("GIF89a\x01\x00", 8),
                                 std::string_view("<html>not a picture</html>")}) {
     EXPECT_FALSE(canvas.SetBackgroundImage(junk));

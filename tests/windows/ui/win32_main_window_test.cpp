@@ -27,10 +27,15 @@ struct Row {
   bool hidden;
 };
 
-#define ROW(member, parentMember, page, l, t, w, h, hidden)                                        \
-  Row {                                                                                            \
-    #member, [](MainWindow& f) -> ui::Control& { return f.member; },                               \
-        [](MainWindow& f) -> ui::Control& { return f.parentMember; }, page, {l, t, w, h}, hidden \
+#define ROW(member, parentMember, page, l, t, w, h, hidden)                                                  \
+  Row {                                                                                                      \
+#member,                                                                                                 \
+        [](MainWindow &                                                                                      \
+           f) -> ui::Control& { return f.member; }, [](MainWindow &                                          \
+                                                       f) -> ui::Control& { return f.parentMember; }, page,  \
+                                                                                                   {l, t, w, \
+                                                                                                    h },     \
+                                                                                                    hidden   \
   }
 
 // The layout of the main window, as the product describes it.
@@ -172,8 +177,9 @@ TEST_F(Win32MainWindow, StartsWithItsTextsColoursAndStates) {
     ui::Control& box;
     COLORREF colour;
   };
-  for (const ColourCase& c : {ColourCase{form.搜索内容框, RGB(192, 192, 192)},
-                              ColourCase{form.云播地址框, RGB(192, 192, 192)}, ColourCase{form.用户名, RGB(0, 0, 0)}}) {
+  for (const ColourCase& c :
+       {ColourCase{form.搜索内容框, RGB(192, 192, 192)}, ColourCase{form.云播地址框, RGB(192, 192, 192)},
+        ColourCase{form.用户名, RGB(0, 0, 0)}}) {
     SendMessageW(GetParent(HwndOf(c.box)), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
                  reinterpret_cast<LPARAM>(HwndOf(c.box)));
     EXPECT_EQ(GetTextColor(dc), c.colour);

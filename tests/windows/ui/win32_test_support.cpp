@@ -54,7 +54,9 @@ struct Canvas32 {
 
 }  // namespace
 
-HWND HwndOf(const ui::Control& control) { return control.node() ? control.node()->hwnd : nullptr; }
+HWND HwndOf(const ui::Control& control) {
+  return control.node() ? control.node()->hwnd : nullptr;
+}
 
 ui::Rect SystemPlace(HWND hwnd) {
   RECT r;
@@ -97,10 +99,9 @@ bool SavePng(const Pixels& pixels, const std::wstring& path) {
   std::vector<std::uint32_t> opaque(pixels.data);
   for (auto& v : opaque) v |= 0xFF000000u;
   Gdiplus::GpBitmap* image = nullptr;
-  bool ok = Gdiplus::DllExports::GdipCreateBitmapFromScan0(pixels.width, pixels.height, pixels.width * 4,
-                                                            PixelFormat32bppARGB,
-                                                            reinterpret_cast<BYTE*>(opaque.data()),
-                                                            &image) == Gdiplus::Ok;
+  bool ok = Gdiplus::DllExports::GdipCreateBitmapFromScan0(
+                pixels.width, pixels.height, pixels.width * 4, PixelFormat32bppARGB,
+                reinterpret_cast<BYTE*>(opaque.data()), &image) == Gdiplus::Ok;
   // The PNG encoder of GDI+.
   const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
   if (ok) ok = Gdiplus::DllExports::GdipSaveImageToFile(image, path.c_str(), &png, nullptr) == Gdiplus::Ok;
@@ -109,6 +110,8 @@ bool SavePng(const Pixels& pixels, const std::wstring& path) {
   return ok;
 }
 
-void Settle(int milliseconds) { ui::DelayWithEvents(milliseconds); }
+void Settle(int milliseconds) {
+  ui::DelayWithEvents(milliseconds);
+}
 
 }  // namespace vexo::test
