@@ -79,7 +79,9 @@ static_assert(InIdOrder(), "the picture table must follow the order of PictureId
 
 }  // namespace
 
-std::span<const PictureInfo> PictureTable() { return kPictures; }
+std::span<const PictureInfo> PictureTable() {
+  return kPictures;
+}
 
 const PictureInfo* FindPicture(PictureId id) {
   const int i = static_cast<int>(id);

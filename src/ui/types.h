@@ -22,7 +22,9 @@ inline constexpr Color kDefaultColor = 0xFFFFFFFFu;
 inline constexpr Color kBlack = 0x000000u;
 inline constexpr Color kWhite = 0xFFFFFFu;
 inline constexpr Color kPlaceholderGrey = 0xC0C0C0u;
-constexpr Color Rgb(unsigned r, unsigned g, unsigned b) { return (b & 0xFFu) << 16 | (g & 0xFFu) << 8 | (r & 0xFFu); }
+constexpr Color Rgb(unsigned r, unsigned g, unsigned b) {
+  return (b & 0xFFu) << 16 | (g & 0xFFu) << 8 | (r & 0xFFu);
+}
 
 enum class Kind {
   Window,

@@ -130,8 +130,8 @@ const std::vector<ColumnRow> kResultColumns = {
     {"Hash值", 0, ui::Align::Left},
 };
 const std::vector<ColumnRow> kVideoColumns = {
-    {"ID", 0, ui::Align::Left},       {"影片名称", 423, ui::Align::Left}, {"影片大小", 80, ui::Align::Center},
-    {"path", 0, ui::Align::Left},     {"MD5", 0, ui::Align::Left},
+    {"ID", 0, ui::Align::Left},   {"影片名称", 423, ui::Align::Left}, {"影片大小", 80, ui::Align::Center},
+    {"path", 0, ui::Align::Left}, {"MD5", 0, ui::Align::Left},
 };
 const std::vector<ColumnRow> kTaskColumns = {
     {"ID", 0, ui::Align::Left},
@@ -149,9 +149,11 @@ void AddColumns(ui::ListView& list, const std::vector<ColumnRow>& columns) {
 }
 
 void CreateMenus(MainWindow& f) {
-  f.右键菜单.Create(f.window, "右键菜单", {"加入百度云", "破解迅雷", "-", "加入收藏", "复制地址", "-", "退出软件"});
+  f.右键菜单.Create(f.window, "右键菜单",
+                    {"加入百度云", "破解迅雷", "-", "加入收藏", "复制地址", "-", "退出软件"});
   f.视频列表菜单.Create(f.window, "视频列表菜单", {"双击播放", "刷新列表", "-", "删除文件", "清空所有"});
-  f.离线列表菜单.Create(f.window, "离线列表菜单", {"刷新列表", "-", "删除此文件", "删除已完成", "删除未完成"});
+  f.离线列表菜单.Create(f.window, "离线列表菜单",
+                        {"刷新列表", "-", "删除此文件", "删除已完成", "删除未完成"});
   f.收藏右键.Create(f.window, "收藏右键", {"加入百度云", "破解迅雷", "-", "删除文件", "复制地址"});
 }
 

@@ -39,8 +39,8 @@ class MainWindow {
   ui::PictureButton 正在播放BN;
   ui::PictureButton 关闭正在播放;
   ui::Label 版本号标签;
-  ui::Timer 时钟1;        // 10000 ms in the form
-  ui::TextBox 判断状态;   // outside the visible width
+  ui::Timer 时钟1;       // 10000 ms in the form
+  ui::TextBox 判断状态;  // outside the visible width
 
   // The prompt box and its children, back to front.
   ui::PictureBox 提示框;

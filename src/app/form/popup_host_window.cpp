@@ -12,7 +12,8 @@ bool PopupHostWindow::Load() {
   spec.place = {50, 50, 100, 100};
   if (!window.Create(spec)) return false;
   const R rows[] = {
-      R::Of<&PopupHostWindow::互联网浏览器2, &PopupHostWindow::window>("互联网浏览器2", -1, {272, 64, 32, 32}),
+      R::Of<&PopupHostWindow::互联网浏览器2, &PopupHostWindow::window>("互联网浏览器2", -1,
+                                                                       {272, 64, 32, 32}),
       R::Of<&PopupHostWindow::时钟1, &PopupHostWindow::window>("时钟1", -1, {0, 0, 0, 0}),
   };
   if (!form::CreateRows<PopupHostWindow>(*this, rows)) {

@@ -50,7 +50,9 @@ bool PressKey(Control& control, int key) {
   return true;
 }
 
-void ClearFocus() { internal::MoveFocus(nullptr); }
+void ClearFocus() {
+  internal::MoveFocus(nullptr);
+}
 
 bool SelectRow(ListView& list, int row) {
   std::shared_ptr<Node> node = Reach(list);
@@ -73,7 +75,9 @@ bool DoubleClickRow(ListView& list, int row) {
   return true;
 }
 
-PopupMenu* OpenMenu() { return internal::OpenMenuPointer(); }
+PopupMenu* OpenMenu() {
+  return internal::OpenMenuPointer();
+}
 
 bool PickMenuItem(std::string_view caption) {
   PopupMenu* menu = internal::OpenMenuPointer();
@@ -82,7 +86,9 @@ bool PickMenuItem(std::string_view caption) {
   return menu->Pick(caption);
 }
 
-void DismissMenu() { internal::OpenMenuPointer() = nullptr; }
+void DismissMenu() {
+  internal::OpenMenuPointer() = nullptr;
+}
 
 bool ReportStatusText(WebBrowser& browser, std::string_view text) {
   std::shared_ptr<Node> node = Keep(browser);
@@ -118,16 +124,22 @@ bool ReportContextMenu(WebBrowser& browser) {
   return answer.value_or(true);
 }
 
-int DefaultBrowserWindowsOpened() { return internal::DefaultWindows(); }
+int DefaultBrowserWindowsOpened() {
+  return internal::DefaultWindows();
+}
 
-std::int64_t Now() { return internal::ClockNow(); }
+std::int64_t Now() {
+  return internal::ClockNow();
+}
 
 void Advance(std::int64_t milliseconds) {
   if (milliseconds < 0) milliseconds = 0;
   internal::AdvanceTo(internal::ClockNow() + milliseconds);
 }
 
-int SleepingWorkers() { return internal::SleeperCount(); }
+int SleepingWorkers() {
+  return internal::SleeperCount();
+}
 
 bool RunUntil(const std::function<bool()>& done, int realLimitMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realLimitMs);

@@ -89,7 +89,9 @@ void SetNow(std::int64_t time) {
 
 }  // namespace
 
-std::vector<std::shared_ptr<Node>>& Registry() { return S().registry; }
+std::vector<std::shared_ptr<Node>>& Registry() {
+  return S().registry;
+}
 
 std::shared_ptr<Node> NewNode(Kind kind, Control& owner) {
   auto node = std::make_shared<Node>();
@@ -146,9 +148,13 @@ bool Reachable(const Node& node) {
   return true;
 }
 
-bool IsWindowThreadNow() { return IsWindowThread(); }
+bool IsWindowThreadNow() {
+  return IsWindowThread();
+}
 
-Node*& FocusNode() { return S().focus; }
+Node*& FocusNode() {
+  return S().focus;
+}
 
 void MoveFocus(Node* node) {
   State& s = S();
@@ -175,8 +181,12 @@ void ClaimWindowThread() {
     s.windowThreadSet = true;
   }
 }
-PopupMenu*& OpenMenuPointer() { return S().openMenu; }
-int& DefaultWindows() { return S().defaultWindows; }
+PopupMenu*& OpenMenuPointer() {
+  return S().openMenu;
+}
+int& DefaultWindows() {
+  return S().defaultWindows;
+}
 
 void OnWindow(const std::function<void()>& call) {
   if (IsWindowThread()) {
@@ -267,7 +277,8 @@ void SleepUntil(std::int64_t wakeAt) {
 bool WaitForActivity(int realMs) {
   State& s = S();
   std::unique_lock lock(s.mutex);
-  return s.changed.wait_for(lock, std::chrono::milliseconds(realMs), [&] { return !s.queue.empty() || s.quit; });
+  return s.changed.wait_for(lock, std::chrono::milliseconds(realMs),
+                            [&] { return !s.queue.empty() || s.quit; });
 }
 
 bool QueueEmpty() {
@@ -288,7 +299,9 @@ int SleeperCount() {
   return static_cast<int>(s.sleepers.size());
 }
 
-std::int64_t NextWakeUp() { return EarliestSleeper(); }
+std::int64_t NextWakeUp() {
+  return EarliestSleeper();
+}
 
 void SetQuit(int code) {
   State& s = S();

@@ -8,18 +8,18 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
-#include <thread>
 #include <vector>
 
 #include "ui/headless/node.h"
+#include "ui/list_view.h"
 #include "ui/popup_menu.h"
 #include "ui/tab_control.h"
 #include "ui/timer.h"
 #include "ui/web_browser.h"
 #include "ui/window.h"
-#include "ui/list_view.h"
 
 namespace vexo::ui::headless::internal {
 

@@ -16,7 +16,8 @@ bool LooksLikePicture(std::string_view bytes) {
   auto starts = [&](const char* magic, std::size_t n) {
     return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
   };
-  return starts("GIF87a", 6) || starts("GIF89a", 6) || starts("\x89PNG\r\n\x1a\n", 8) || starts("\xFF\xD8\xFF", 3);
+  return starts("GIF87a", 6) || starts("GIF89a", 6) || starts("\x89PNG\r\n\x1a\n", 8) ||
+         starts("\xFF\xD8\xFF", 3);
 }
 
 }  // namespace

@@ -99,17 +99,28 @@ std::string DescribeNode(const Node& n) {
 
 const char* KindName(Kind kind) {
   switch (kind) {
-    case Kind::Window: return "window";
-    case Kind::PictureButton: return "button";
-    case Kind::Label: return "label";
-    case Kind::TextBox: return "textbox";
-    case Kind::ListView: return "list";
-    case Kind::TabControl: return "tabs";
-    case Kind::PictureBox: return "picturebox";
-    case Kind::Canvas: return "canvas";
-    case Kind::WebBrowser: return "browser";
-    case Kind::Timer: return "timer";
-    case Kind::ProgressBar: return "progress";
+    case Kind::Window:
+      return "window";
+    case Kind::PictureButton:
+      return "button";
+    case Kind::Label:
+      return "label";
+    case Kind::TextBox:
+      return "textbox";
+    case Kind::ListView:
+      return "list";
+    case Kind::TabControl:
+      return "tabs";
+    case Kind::PictureBox:
+      return "picturebox";
+    case Kind::Canvas:
+      return "canvas";
+    case Kind::WebBrowser:
+      return "browser";
+    case Kind::Timer:
+      return "timer";
+    case Kind::ProgressBar:
+      return "progress";
   }
   return "?";
 }

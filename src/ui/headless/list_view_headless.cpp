@@ -10,7 +10,9 @@ using detail::Node;
 
 namespace {
 
-bool ValidRow(const Node& n, int row) { return row >= 0 && row < static_cast<int>(n.rows.size()); }
+bool ValidRow(const Node& n, int row) {
+  return row >= 0 && row < static_cast<int>(n.rows.size());
+}
 
 }  // namespace
 
@@ -27,7 +29,8 @@ int ListView::ColumnCount() const {
 
 std::string ListView::ColumnTitle(int column) const {
   return in::Read(*this, std::string(), [&](const Node& n) {
-    return column >= 0 && column < static_cast<int>(n.columns.size()) ? n.columns[column].title : std::string();
+    return column >= 0 && column < static_cast<int>(n.columns.size()) ? n.columns[column].title
+                                                                      : std::string();
   });
 }
 
@@ -59,7 +62,8 @@ void ListView::SetCell(int row, int column, std::string_view text) {
 
 std::string ListView::Cell(int row, int column) const {
   return in::Read(*this, std::string(), [&](const Node& n) {
-    if (!ValidRow(n, row) || column < 0 || column >= static_cast<int>(n.rows[row].size())) return std::string();
+    if (!ValidRow(n, row) || column < 0 || column >= static_cast<int>(n.rows[row].size()))
+      return std::string();
     return n.rows[row][column];
   });
 }

@@ -17,7 +17,9 @@ bool OnWindowThread() {
   return in::IsWindowThreadNow();
 }
 
-void RunOnWindowThread(const std::function<void()>& call) { in::OnWindow(call); }
+void RunOnWindowThread(const std::function<void()>& call) {
+  in::OnWindow(call);
+}
 
 int RunMessageLoop() {
   int code = 0;
@@ -29,7 +31,9 @@ int RunMessageLoop() {
   return code;
 }
 
-void QuitMessageLoop(int exitCode) { in::SetQuit(exitCode); }
+void QuitMessageLoop(int exitCode) {
+  in::SetQuit(exitCode);
+}
 
 void ProcessPendingEvents() {
   if (OnWindowThread()) in::ProcessQueue();

@@ -94,8 +94,8 @@ TEST_F(HeadlessControls, ClickReachesOnlyWhatTheUserCanReach) {
     PictureButton* button;
     bool reached;
   };
-  const Case cases[] = {{&plain, true}, {&disabled, false}, {&hidden, false}, {&inHiddenBox, false},
-                        {&onOtherPage, false}};
+  const Case cases[] = {
+      {&plain, true}, {&disabled, false}, {&hidden, false}, {&inHiddenBox, false}, {&onOtherPage, false}};
   for (const Case& c : cases) {
     int clicks = 0;
     c.button->onClick = [&] { ++clicks; };
@@ -341,7 +341,8 @@ TEST_F(HeadlessControls, CanvasTakesOnlyPictureBytes) {
   EXPECT_TRUE(canvas.SetBackgroundImage(png));
   EXPECT_FALSE(canvas.SetBackgroundImage("<html>error</html>"));
   EXPECT_FALSE(canvas.SetBackgroundImage(""));
-  EXPECT_EQ(hl::Describe(canvas), "canvas canvas 0,0 10x10 text=\"\" image=none") << "a failed picture clears";
+  EXPECT_EQ(hl::Describe(canvas), "canvas canvas 0,0 10x10 text=\"\" image=none")
+      << "a failed picture clears";
 }
 
 TEST_F(HeadlessControls, DescribeGivesEachKindsState) {
@@ -368,7 +369,8 @@ TEST_F(HeadlessControls, DescribeGivesEachKindsState) {
   EXPECT_EQ(hl::ShownPicture(button), "search_normal");
   button.SetEnabled(false);
   EXPECT_EQ(hl::ShownPicture(button), "search_normal") << "no disabled picture: the normal one";
-  button.SetPictures({PictureId::MyMoviesNormal, PictureId::MyMoviesHover, PictureId::MyMoviesDisabled, {}, {}});
+  button.SetPictures(
+      {PictureId::MyMoviesNormal, PictureId::MyMoviesHover, PictureId::MyMoviesDisabled, {}, {}});
   EXPECT_EQ(hl::Describe(button), "button button 0,0 10x10 disabled text=\"\" picture=my_movies_disabled");
 
   TabControl tabs;

@@ -1,10 +1,11 @@
 // The main window form: every control where the layout puts it.
+#include "app/form/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/form/main_window.h"
 #include "ui/headless/headless.h"
 
 namespace vexo {
@@ -64,8 +65,13 @@ const std::vector<Expected>& Layout() {
       {"载入图片框", Kind::PictureBox, "正在播放背景框", -1, {0, 0, 700, 376}, "", false},
       {"正在播放浏览器", Kind::WebBrowser, "正在播放背景框", -1, {-1, -1, 700, 376}, "", true},
       {"云播放背景框", Kind::PictureBox, "B我的影片选择夹", 0, {0, 0, 698, 374}, "", false},
-      {"云播地址框", Kind::TextBox, "云播放背景框", -1, {196, 18, 400, 34},
-       "支持磁力链/ED2K/迅雷/旋风/快车/http/mms/rtsp链接", false},
+      {"云播地址框",
+       Kind::TextBox,
+       "云播放背景框",
+       -1,
+       {196, 18, 400, 34},
+       "支持磁力链/ED2K/迅雷/旋风/快车/http/mms/rtsp链接",
+       false},
       {"云播BN", Kind::Label, "云播放背景框", -1, {599, 18, 83, 34}, "", false},
       {"背景框", Kind::PictureBox, "云播放背景框", -1, {175, 70, 523, 304}, "", false},
       {"网页公告区", Kind::WebBrowser, "背景框", -1, {-1, -1, 526, 306}, "", false},
@@ -78,8 +84,13 @@ const std::vector<Expected>& Layout() {
       {"记住账号BN", Kind::PictureButton, "百度按钮背景框", -1, {0, 10, 67, 16}, "", false},
       {"登录百度BN", Kind::PictureButton, "百度按钮背景框", -1, {0, 42, 98, 40}, "", false},
       {"注册百度BN", Kind::PictureButton, "百度按钮背景框", -1, {150, 42, 98, 40}, "", false},
-      {"提示标签", Kind::Label, "登录百度背景框", -1, {186, 337, 500, 35},
-       "软件需要百度云的支持，请先使用百度账号登录！如果没有，请先注册一个账号。", false},
+      {"提示标签",
+       Kind::Label,
+       "登录百度背景框",
+       -1,
+       {186, 337, 500, 35},
+       "软件需要百度云的支持，请先使用百度账号登录！如果没有，请先注册一个账号。",
+       false},
       {"百度云播记录背景框", Kind::PictureBox, "B我的影片选择夹", 2, {0, 0, 698, 374}, "", false},
       {"视频列表背景框", Kind::PictureBox, "百度云播记录背景框", -1, {175, 31, 522, 374}, "", false},
       {"视频列表框", Kind::ListView, "视频列表背景框", -1, {-1, -2, 523, 345}, "", false},
@@ -94,7 +105,13 @@ const std::vector<Expected>& Layout() {
       {"提示框背景A", Kind::Label, "提示框", -1, {1, 1, 278, 38}, "", false},
       {"提示框背景A1", Kind::Label, "提示框", -1, {1, 40, 278, 38}, "", false},
       {"图片框2", Kind::PictureBox, "提示框", -1, {5, 5, 30, 30}, "", false},
-      {"提示框提示标签", Kind::Label, "提示框", -1, {40, 9, 232, 24}, "程序正在分析数据，请耐心等待......", false},
+      {"提示框提示标签",
+       Kind::Label,
+       "提示框",
+       -1,
+       {40, 9, 232, 24},
+       "程序正在分析数据，请耐心等待......",
+       false},
       {"画板1", Kind::Canvas, "提示框", -1, {5, 43, 100, 32}, "", false},
       {"提交验证码", Kind::TextBox, "提示框", -1, {109, 44, 80, 30}, "", false},
       {"提交BN", Kind::PictureButton, "提示框", -1, {193, 44, 82, 30}, "", false},
@@ -162,8 +179,8 @@ TEST_F(MainWindowForm, StylesAndColours) {
   EXPECT_NE(f.密码.GetStyle() & ui::kPassword, 0u);
   EXPECT_EQ(f.用户名.GetStyle() & ui::kPassword, 0u);
   EXPECT_NE(f.记住账号BN.GetStyle() & ui::kCheckable, 0u);
-  for (ui::Control* c : {static_cast<ui::Control*>(&f.关闭电视直播), static_cast<ui::Control*>(&f.关闭正在播放),
-                         static_cast<ui::Control*>(&f.云播BN)}) {
+  for (ui::Control* c : {static_cast<ui::Control*>(&f.关闭电视直播),
+                         static_cast<ui::Control*>(&f.关闭正在播放), static_cast<ui::Control*>(&f.云播BN)}) {
     EXPECT_NE(c->GetStyle() & ui::kHandCursor, 0u) << c->Name();
   }
   for (ui::Label* label : {&f.版本号标签, &f.搜索状态提示, &f.提示标签, &f.云播BN}) {

@@ -1,5 +1,7 @@
 // The picture roles: sizes as the window's design fixes them, every picture
 // of the skin distinct, and the artwork files made at those sizes.
+#include "ui/pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,8 +9,6 @@
 #include <map>
 #include <set>
 #include <string>
-
-#include "ui/pictures.h"
 
 namespace vexo::ui {
 namespace {
