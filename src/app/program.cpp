@@ -1,0 +1,25 @@
+#include "app/program.h"
+
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/navigation.h"
+#include "app/startup.h"
+#include "ui/window_thread.h"
+
+namespace vexo {
+
+void BindMainWindowHandlers() {
+  BindShell();
+  BindNavigation();
+}
+
+int RunProgram() {
+  if (!ui::InitWindowThread()) return 0;
+  InitGlobals();
+  BindMainWindowHandlers();
+  if (!MainForm().Load()) return 0;
+  ui::RunMessageLoop();
+  return 0;
+}
+
+}  // namespace vexo

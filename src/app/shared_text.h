@@ -1,0 +1,33 @@
+// A text that several threads read and replace: always read and replaced
+// whole under its own lock, never edited in place.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace vexo {
+
+class SharedText {
+ public:
+  SharedText() = default;
+  explicit SharedText(std::string_view initial) : text_(initial) {}
+  SharedText(const SharedText&) = delete;
+  SharedText& operator=(const SharedText&) = delete;
+
+  std::string Get() const {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+  void Set(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    text_ = text;
+  }
+  void Clear() { Set({}); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+};
+
+}  // namespace vexo

@@ -1,0 +1,146 @@
+#include "app/startup.h"
+
+#include "app/favorites_template.h"
+#include "app/globals.h"
+#include "app/hosts.h"
+#include "app/main_window.h"
+#include "app/prompt.h"
+#include "app/workers.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "platform/shell.h"
+#include "ui/window_thread.h"
+
+namespace vexo {
+namespace {
+
+using ui::PictureId;
+
+void SetButton(ui::PictureButton& button, PictureId normal, PictureId hover,
+               PictureId disabled = PictureId::None) {
+  ui::ButtonPictures pictures;
+  pictures.normal = normal;
+  pictures.hover = hover;
+  pictures.disabled = disabled;
+  button.SetPictures(pictures);
+}
+
+// The shortcut is made unless the program runs from the desktop folder itself;
+// the folders are compared as exact texts, case and all.
+void WriteDesktopShortcut() {
+  const std::string programFolder = platform::ProgramFolder() + "\\";
+  const std::string desktop = platform::DesktopFolder() + "\\";
+  if (programFolder == desktop) return;
+  platform::CreateShortcut(desktop + kShortcutName, programFolder + platform::ProgramFileName());
+}
+
+void WriteFavoritesTemplateWhenMissing() {
+  if (platform::FileExists(FavoritesPath)) return;
+  if (const auto bytes = FavoritesTemplateBytes()) platform::WriteFileBytes(FavoritesPath, *bytes);
+}
+
+}  // namespace
+
+std::string NoticeUrl() { return std::string("http://") + hosts::NoticeHost + "/SOFT/Main.html"; }
+
+void ApplySkin() {
+  MainWindow& form = MainForm();
+  form.window.SetBackground(PictureId::MainBackground);
+  SetButton(form.最小化BN, PictureId::MinimizeNormal, PictureId::MinimizeHover);
+  SetButton(form.关闭窗口BN, PictureId::CloseNormal, PictureId::CloseHover);
+  SetButton(form.我的影片BN, PictureId::MyMoviesNormal, PictureId::MyMoviesHover, PictureId::MyMoviesDisabled);
+  SetButton(form.影片搜索BN, PictureId::SearchTabNormal, PictureId::SearchTabHover, PictureId::SearchTabDisabled);
+  SetButton(form.电视直播BN, PictureId::LiveTvNormal, PictureId::LiveTvHover, PictureId::LiveTvDisabled);
+  SetButton(form.正在播放BN, PictureId::NowPlayingNormal, PictureId::NowPlayingHover,
+            PictureId::NowPlayingDisabled);
+  SetButton(form.云在线播放器BN, PictureId::CloudPlayerNormal, PictureId::CloudPlayerHover,
+            PictureId::CloudPlayerDisabled);
+  SetButton(form.登录百度账号BN, PictureId::LoginPageNormal, PictureId::LoginPageHover,
+            PictureId::LoginPageDisabled);
+  SetButton(form.百度云播放记录BN, PictureId::CloudHistoryNormal, PictureId::CloudHistoryHover,
+            PictureId::CloudHistoryDisabled);
+  SetButton(form.正在下载文件BN, PictureId::DownloadingNormal, PictureId::DownloadingHover,
+            PictureId::DownloadingDisabled);
+  SetButton(form.我的收藏BN, PictureId::FavoritesNormal, PictureId::FavoritesHover, PictureId::FavoritesDisabled);
+  form.云播放背景框.SetPicture(PictureId::CloudPlayBackground);
+  form.登录百度背景框.SetPicture(PictureId::LoginBackground);
+  form.百度云播记录背景框.SetPicture(PictureId::ListBackground);
+  form.正在下载背景框.SetPicture(PictureId::ListBackground);
+  form.我的收藏背景框.SetPicture(PictureId::ListBackground);
+  form.影片搜索背景框.SetPicture(PictureId::SearchBackground);
+  SetButton(form.搜索BN, PictureId::SearchNormal, PictureId::SearchHover);
+  SetButton(form.登录百度BN, PictureId::LoginNormal, PictureId::LoginHover);
+  SetButton(form.注册百度BN, PictureId::RegisterNormal, PictureId::RegisterHover);
+  SetButton(form.提交BN, PictureId::SubmitNormal, PictureId::SubmitHover);
+  SetButton(form.加载更多BN, PictureId::LoadMoreNormal, PictureId::LoadMoreHover);
+  // The form's own pictures beyond the page skin.
+  SetButton(form.关闭电视直播, PictureId::CloseLiveTvNormal, PictureId::CloseLiveTvHover);
+  SetButton(form.关闭正在播放, PictureId::CloseNowPlayingNormal, PictureId::CloseNowPlayingHover);
+  ui::ButtonPictures remember;
+  remember.normal = PictureId::RememberOff;
+  remember.hover = PictureId::RememberOffHover;
+  remember.checkedNormal = PictureId::RememberOn;
+  remember.checkedHover = PictureId::RememberOnHover;
+  form.记住账号BN.SetPictures(remember);
+  form.载入图片框.SetPicture(PictureId::Loading);
+  form.图片框2.SetPicture(PictureId::PromptIcon);
+  form.我的影片BN.SetEnabled(false);
+}
+
+void SetListRowHeight(ui::ListView& list) { list.SetRowHeight(kListRowHeight); }
+
+void MainWindowCreated() {
+  MainWindow& form = MainForm();
+  ApplySkin();
+  const std::string documents = platform::DocumentsFolder();
+  const std::string dataFolder = documents + "\\" + kDataFolderName;
+  SettingsPath = dataFolder + "\\" + kSettingsFileName;
+  FavoritesPath = dataFolder + "\\" + kFavoritesFileName;
+  platform::CreateFolder(dataFolder);
+  WriteDesktopShortcut();
+  WriteFavoritesTemplateWhenMissing();
+  // SearchLock exists for the whole process (see globals.h): nothing to create.
+  for (ui::ListView* list : {&form.超级列表框1, &form.视频列表框, &form.离线列表框, &form.收藏列表框})
+    SetListRowHeight(*list);
+  platform::WriteProfileText(SettingsPath, kUpdateSection, "Ver", AppVersion);
+  platform::WriteProfileText(SettingsPath, kUpdateSection, "Exe", platform::ProgramFileName());
+  form.版本号标签.SetText(AppVersion);
+  form.网页公告区.Navigate(NoticeUrl());
+}
+
+void MainWindowDestroyed() {
+  // SearchLock is not destroyed: a search job may still hold it.
+  EndLatestWorker();
+  ui::QuitMessageLoop(0);
+}
+
+void MinimizeMainWindow() { MainForm().window.Minimize(); }
+
+void QuitProgram() { EndProgram(0); }
+
+void UpdateCheckTimerTick() {}
+
+void BindShell() {
+  MainWindow& form = MainForm();
+  form.window.onCreated = MainWindowCreated;
+  form.window.onDestroyed = MainWindowDestroyed;
+  form.最小化BN.onClick = MinimizeMainWindow;
+  form.关闭窗口BN.onClick = QuitProgram;
+  form.右键菜单.OnPick("退出软件", QuitProgram);
+  form.时钟1.onTick = UpdateCheckTimerTick;
+
+  struct PlaceholderBox {
+    ui::TextBox& box;
+    const char* placeholder;
+  };
+  for (const PlaceholderBox& p : {PlaceholderBox{form.搜索内容框, kSearchPlaceholder},
+                                  PlaceholderBox{form.云播地址框, kCloudPlayPlaceholder}}) {
+    ui::TextBox* box = &p.box;
+    const char* placeholder = p.placeholder;
+    box->onMouseDown = [box] { PlaceholderMouseDown(*box); };
+    box->onFocusLost = [box, placeholder] { PlaceholderFocusLost(*box, placeholder); };
+  }
+}
+
+}  // namespace vexo

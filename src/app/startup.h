@@ -1,0 +1,36 @@
+// Start-up and shutdown of the client, and the main window's own buttons.
+#pragma once
+
+#include <string>
+
+#include "ui/list_view.h"
+
+namespace vexo {
+
+inline constexpr const char* kDataFolderName = "Vexo影音";
+inline constexpr const char* kSettingsFileName = "my.vxb";
+inline constexpr const char* kFavoritesFileName = "Favorites.mdb";
+inline constexpr const char* kShortcutName = "Vexo影音盒.lnk";
+// The updater reads the version and program name from this section.
+inline constexpr const char* kUpdateSection = "Updata";
+// Rows of every list view are this high, also while the list is empty.
+inline constexpr int kListRowHeight = 28;
+
+std::string NoticeUrl();
+
+void ApplySkin();
+void SetListRowHeight(ui::ListView& list);
+void MainWindowCreated();
+void MainWindowDestroyed();
+void MinimizeMainWindow();
+// 关闭窗口BN and "退出软件": the program ends at once, without asking.
+void QuitProgram();
+// The window's timer brings the update check; the check itself comes with
+// the update subsystem, and until then a tick does nothing.
+void UpdateCheckTimerTick();
+
+// Binds the window's creation and destruction, its own buttons, the exit
+// menu item, the timer and the placeholder boxes.
+void BindShell();
+
+}  // namespace vexo

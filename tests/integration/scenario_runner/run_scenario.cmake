@@ -1,0 +1,20 @@
+# Runs one scenario with the headless driver and compares its transcript with
+# the expected one beside it (<scenario>.out). On a difference the actual
+# transcript is kept as <build>/<name>.actual and a unified diff is printed.
+#   cmake -DDRIVER=... -DSCENARIO=... -DACTUAL=... -P run_scenario.cmake
+execute_process(COMMAND ${DRIVER} ${SCENARIO}
+                OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status
+                TIMEOUT 120)
+file(WRITE ${ACTUAL} "${actual}")
+string(REGEX REPLACE "\\.scn$" ".out" expected_file ${SCENARIO})
+if(NOT EXISTS ${expected_file})
+  message(FATAL_ERROR "no expected transcript ${expected_file}; this run gave:\n${actual}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${expected_file} ${ACTUAL} RESULT_VARIABLE differs)
+if(differs)
+  execute_process(COMMAND diff -u ${expected_file} ${ACTUAL} OUTPUT_VARIABLE diff)
+  message(FATAL_ERROR "transcript differs from ${expected_file}:\n${diff}\n${errors}")
+endif()
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the driver reported a failed action (exit ${status}):\n${actual}\n${errors}")
+endif()

@@ -1,0 +1,298 @@
+#include "driver.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/program.h"
+#include "app/prompt.h"
+#include "app/workers.h"
+#include "platform/clipboard.h"
+#include "platform/files.h"
+#include "ui/headless/headless.h"
+
+namespace vexo::headless_driver {
+namespace {
+
+namespace hl = ui::headless;
+
+constexpr const char* kClientFolders[] = {"Documents", "Desktop", "Program"};
+
+std::optional<long long> Number(std::string_view text) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+bool LatestWorkerRunning() {
+  std::lock_guard lock(WorkerThreadMutex);
+  return WorkerThread.Running();
+}
+
+// A path under the root named in a script ("Desktop/vexo.exe"); never outside it.
+std::optional<std::filesystem::path> UnderRoot(const std::filesystem::path& root, std::string_view gbkRelative) {
+  const std::filesystem::path relative = std::filesystem::path(GbkToUtf8(gbkRelative)).lexically_normal();
+  if (relative.empty() || relative.is_absolute() || *relative.begin() == "..") return std::nullopt;
+  return root / relative;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+Driver::Driver(DriverOptions options, std::ostream& out) : options_(std::move(options)), out_(out) {
+  std::error_code ec;
+  for (const char* folder : kClientFolders)
+    std::filesystem::create_directories(options_.root / folder, ec);
+  const auto set = [](const char* name, const std::filesystem::path& value) {
+    ::setenv(name, value.string().c_str(), 1);
+  };
+  set("VEXO_DOCUMENTS_DIR", options_.root / "Documents");
+  set("VEXO_DESKTOP_DIR", options_.root / "Desktop");
+  set("VEXO_PROGRAM_PATH", options_.root / "Program" / "vexo.exe");
+  set("VEXO_OPENED_LOG", options_.root / "opened.txt");
+  EndProgram = [this](int exitCode) {
+    ended_ = true;
+    Note("program ended with exit code " + std::to_string(exitCode));
+  };
+}
+
+void Driver::Note(const std::string& utf8) { out_ << utf8 << '\n'; }
+
+bool Driver::Run(const std::vector<Action>& actions) {
+  bool allDone = true;
+  for (const Action& action : actions) {
+    if (ended_) {
+      Note("! line " + std::to_string(action.line) + ": the program has ended");
+      return false;
+    }
+    out_ << "> " << action.source << '\n';
+    const bool setupVerb = action.verb == "program" || action.verb == "file" || action.verb == "answer";
+    bool done = false;
+    if (setupVerb) {
+      done = !started_ && Setup(action);
+      if (started_) Note("! setup actions come before the program starts");
+    } else if (action.verb == "start") {
+      done = !started_ && Start();
+    } else {
+      done = (started_ || Start()) && Perform(action);
+    }
+    if (!done) allDone = false;
+  }
+  if (!started_ && !ended_) Start();
+  return allDone;
+}
+
+bool Driver::Setup(const Action& action) {
+  if (action.verb == "answer") {
+    ::setenv("VEXO_ANSWER", action.target == "yes" ? "yes" : "no", 1);
+    return true;
+  }
+  const auto path = UnderRoot(options_.root, action.target);
+  if (!path) {
+    Note("! not a path under the driver's folder");
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(path->parent_path(), ec);
+  if (action.verb == "program") {
+    ::setenv("VEXO_PROGRAM_PATH", path->string().c_str(), 1);
+    return true;
+  }
+  // "\n" in the script stands for a line break of the file.
+  std::string content = action.rest;
+  for (size_t at; (at = content.find("\\n")) != std::string::npos;) content.replace(at, 2, "\r\n");
+  std::ofstream file(*path, std::ios::binary);
+  file << content;
+  return static_cast<bool>(file);
+}
+
+bool Driver::Start() {
+  started_ = true;
+  if (!ui::InitWindowThread()) {
+    Note("! the window thread cannot be set up");
+    return false;
+  }
+  InitGlobals();
+  BindMainWindowHandlers();
+  if (!MainForm().Load()) {
+    Note("! the main window cannot be loaded");
+    return false;
+  }
+  return true;
+}
+
+bool Driver::Perform(const Action& action) {
+  const std::string& verb = action.verb;
+  if (verb == "dump") return Dump(action);
+  if (verb == "advance") {
+    const auto ms = Number(GbkToUtf8(action.target));
+    if (!ms || *ms < 0) return Note("! advance takes milliseconds"), false;
+    hl::Advance(*ms);
+    return true;
+  }
+  if (verb == "wait") {
+    if (!hl::RunUntil([] { return !LatestWorkerRunning(); }, options_.waitLimitMs)) {
+      Note("! the worker is still running");
+      return false;
+    }
+    return true;
+  }
+  if (verb == "call" || verb == "job") return CallRoutine(action);
+  if (verb == "resize") {
+    ui::Control* control = hl::Find(action.target);
+    const std::string size = GbkToUtf8(action.rest);
+    const size_t x = size.find('x');
+    const auto width = Number(size.substr(0, x));
+    const auto height = x == std::string::npos ? std::nullopt : Number(size.substr(x + 1));
+    if (!control || !width || !height) return Note("! resize takes a control and WIDTHxHEIGHT"), false;
+    control->Resize(static_cast<int>(*width), static_cast<int>(*height));
+    return true;
+  }
+  if (verb == "blur") {
+    hl::ClearFocus();
+    return true;
+  }
+  if (verb == "menu") {
+    const std::string caption = action.rest.empty() ? action.target : action.target + " " + action.rest;
+    if (!hl::PickMenuItem(caption)) Note("! no open menu has that item");
+    return true;
+  }
+  ui::Control* control = hl::Find(action.target, &MainForm().window);
+  if (!control) control = hl::Find(action.target);
+  if (!control) {
+    Note("! no control named so");
+    return false;
+  }
+  bool accepted = false;
+  if (verb == "click") {
+    accepted = hl::Click(*control);
+  } else if (verb == "type" && control->GetKind() == ui::Kind::TextBox) {
+    accepted = hl::Type(static_cast<ui::TextBox&>(*control), action.rest);
+  } else if (verb == "key") {
+    const auto key = Number(GbkToUtf8(action.rest));
+    if (!key) return Note("! key takes a key code"), false;
+    accepted = hl::PressKey(*control, static_cast<int>(*key));
+  } else if ((verb == "rclick" || verb == "dclick" || verb == "select") &&
+             control->GetKind() == ui::Kind::ListView) {
+    const auto row = Number(GbkToUtf8(action.rest));
+    if (!row) return Note("! a row number is needed"), false;
+    auto& list = static_cast<ui::ListView&>(*control);
+    const int r = static_cast<int>(*row);
+    accepted = verb == "rclick" ? hl::RightClickRow(list, r)
+               : verb == "dclick" ? hl::DoubleClickRow(list, r)
+                                  : hl::SelectRow(list, r);
+  } else if (verb == "status" && control->GetKind() == ui::Kind::WebBrowser) {
+    accepted = hl::ReportStatusText(static_cast<ui::WebBrowser&>(*control), action.rest);
+  } else if (verb == "newwindow" && control->GetKind() == ui::Kind::WebBrowser) {
+    const auto outcome = hl::ReportNewWindow(static_cast<ui::WebBrowser&>(*control), action.rest);
+    accepted = outcome.handled;
+    if (outcome.cancelled) Note("new window cancelled");
+    if (outcome.target) Note("new window shown in " + GbkToUtf8(outcome.target->Name()));
+    if (outcome.defaultCourse) Note("new window opened as an ordinary browser window");
+  } else if (verb == "close" && control->GetKind() == ui::Kind::Window) {
+    static_cast<ui::Window&>(*control).Close();
+    accepted = true;
+  } else {
+    Note("! unknown action for this control");
+    return false;
+  }
+  if (!accepted) Note("(refused: the control does not take it now)");
+  return true;
+}
+
+// Shell routines that no control of the shell starts by itself yet; `job`
+// runs one on a worker, as the jobs that report through the prompt box do.
+bool Driver::CallRoutine(const Action& action) {
+  static const std::pair<const char*, void (*)()> kRoutines[] = {
+      {"ShowPrompt", ShowPrompt},
+      {"HidePromptLater", HidePromptLater},
+  };
+  const std::string name = GbkToUtf8(action.target);
+  for (const auto& [routineName, routine] : kRoutines) {
+    if (name != routineName) continue;
+    if (action.verb == "job") {
+      StartWorker(routine);
+    } else {
+      routine();
+    }
+    return true;
+  }
+  Note("! no routine named so");
+  return false;
+}
+
+bool Driver::Dump(const Action& action) {
+  const std::string what = GbkToUtf8(action.target);
+  if (what == "all") {
+    for (ui::Control* control : hl::AllControls()) out_ << GbkToUtf8(hl::Describe(*control)) << '\n';
+    return true;
+  }
+  if (what == "settings") {
+    std::string text = platform::ReadFileBytes(SettingsPath).value_or("");
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    out_ << GbkToUtf8(text);
+    return true;
+  }
+  if (what == "files") {
+    // The client's own folders; the sandbox keeps its authority beside them.
+    std::vector<std::string> lines;
+    for (const char* folder : kClientFolders) {
+      std::error_code ec;
+      for (auto it = std::filesystem::recursive_directory_iterator(options_.root / folder, ec);
+           !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        lines.push_back(std::filesystem::relative(it->path(), options_.root).generic_string() + " " +
+                        std::to_string(it->file_size()));
+      }
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines) Note(line);
+    return true;
+  }
+  if (what == "file") {
+    const auto path = UnderRoot(options_.root, action.rest);
+    if (!path) return Note("! not a path under the driver's folder"), false;
+    std::string text = ReadAll(*path);
+    // Stand-in files name paths under the temporary root: print them relative.
+    for (size_t at; (at = text.find(options_.root.string())) != std::string::npos;)
+      text.replace(at, options_.root.string().size(), "<root>");
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    out_ << GbkToUtf8(text);
+    return true;
+  }
+  if (what == "clipboard") {
+    Note(GbkToUtf8(platform::GetClipboardText()));
+    return true;
+  }
+  if (what == "menu") {
+    ui::PopupMenu* menu = hl::OpenMenu();
+    Note(menu ? "menu " + GbkToUtf8(menu->Title()) + " open" : "no menu open");
+    return true;
+  }
+  if (what == "clock") {
+    Note("clock " + std::to_string(hl::Now()) + " ms");
+    return true;
+  }
+  ui::Control* control = hl::Find(action.target, &MainForm().window);
+  if (!control) control = hl::Find(action.target);
+  if (!control) {
+    Note("! no control named so");
+    return false;
+  }
+  out_ << GbkToUtf8(hl::Describe(*control)) << '\n';
+  return true;
+}
+
+}  // namespace vexo::headless_driver
