@@ -367,6 +367,10 @@ class Host final : public BrowserHost {
 
 }  // namespace
 
+IDispatch* CreateBrowserSite(HWND window, BrowserEvents events) {
+  return static_cast<IDispatch*>(new Site(window, std::move(events)));
+}
+
 std::unique_ptr<BrowserHost> BrowserHost::Create(HWND parent, const RECT& place, BrowserEvents events) {
   return std::make_unique<Host>(parent, place, std::move(events));
 }

@@ -23,6 +23,12 @@ struct BrowserEvents {
   std::function<bool()> contextMenu;
 };
 
+// The object that answers the control's questions and receives its events
+// (client site, in-place site and frame, document UI handler, event sink),
+// returned with one reference. The host makes one per control; tests use it
+// to check how the events' arguments are read.
+IDispatch* CreateBrowserSite(HWND window, BrowserEvents events);
+
 class BrowserHost {
  public:
   virtual ~BrowserHost() = default;

@@ -4,6 +4,8 @@
 // after windows.h
 #include <commctrl.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -298,6 +300,28 @@ TEST_F(Win32Controls, WindowMinimisesAndRaisesDestroyedBeforeItGoes) {
   EXPECT_TRUE(sawChildren);
   EXPECT_FALSE(window.Exists());
   EXPECT_FALSE(child.Exists());
+}
+
+}  // namespace
+}  // namespace vexo
+
+namespace vexo {
+namespace {
+
+TEST(Win32Pictures, EveryRoleIsCarriedAtItsSize) {
+  ASSERT_TRUE(ui::InitWindowThread());
+  std::map<std::string, std::string_view> byStem;
+  for (const ui::PictureInfo& info : ui::PictureTable()) {
+    SCOPED_TRACE(info.stem);
+    auto bitmap = ui::win32::LoadPicture(info.id);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), info.width);
+    EXPECT_EQ(bitmap->Height(), info.height);
+    byStem[info.stem] = ui::win32::PictureResourceBytes(info.id);
+  }
+  // Every file is a picture of its own: two equal files would leave a role without its look.
+  std::set<std::string_view> distinct;
+  for (const auto& [stem, bytes] : byStem) EXPECT_TRUE(distinct.insert(bytes).second) << stem;
 }
 
 }  // namespace
