@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "sandbox/provider_service.h"
 #include "sandbox/sandbox.h"
 
 namespace {
@@ -21,12 +22,13 @@ int Usage() {
 
 int main(int argc, char** argv) {
   vexo::sandbox::SandboxOptions options;
+  std::string providersFolder;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--ca-dir" && i + 1 < argc) {
       options.caDir = argv[++i];
     } else if (arg == "--providers" && i + 1 < argc) {
-      ++i;  // the providers' fixture pages; read once the providers have their own routes
+      providersFolder = argv[++i];
     } else if (arg == "--any-ports") {
       options.fixedPorts = false;
     } else {
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     }
   }
   vexo::sandbox::Sandbox sandbox(options);
+  if (!providersFolder.empty()) vexo::sandbox::SetProvidersFolder(sandbox, providersFolder);
   if (!sandbox.Start()) {
     std::cerr << "vexo-sandbox: cannot start (a port in use, or no openssl to make the test authority)\n";
     return 1;

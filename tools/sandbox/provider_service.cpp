@@ -1,0 +1,128 @@
+#include "sandbox/provider_service.h"
+
+#include <httplib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "sandbox/sandbox.h"
+
+namespace vexo::sandbox {
+namespace {
+
+// Each provider's addresses around the encoded keyword K and the page N.
+struct AddressScheme {
+  std::string_view firstBefore, firstAfter;        // first page: before K, after K
+  std::string_view furtherBefore, furtherBetween;  // further page: before K, between K and N
+  std::string_view route;                          // the path pattern the server routes here
+};
+
+constexpr AddressScheme kSchemes[] = {
+    {"/search/", "/", "/search/", "/", R"(/search/[\s\S]*)"},
+    {"/search/", "", "/search/", "/currentPage/", R"(/search/[\s\S]*)"},
+    {"/?keyword=", "", "/?keyword=", "&page=", "/"},
+    {"/s/?q=", "&f=_all&m=yes", "/s/index.php?q=", "&m=&f=_all&s=&p=", R"(/s/(index\.php)?)"},
+    {"/search/", "", "/search/", "/", R"(/search/[\s\S]*)"},
+};
+
+// An encoded keyword holds no "/", "&" or "?".
+size_t KeywordEnd(std::string_view rest) {
+  const size_t end = rest.find_first_of("/&?");
+  return end == std::string_view::npos ? rest.size() : end;
+}
+
+bool IsWholeNumber(std::string_view text) {
+  if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::optional<std::string> ReadPage(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace
+
+std::string PageOfTarget(int provider, std::string_view target) {
+  if (provider < 1 || provider > static_cast<int>(std::size(kSchemes))) return {};
+  const AddressScheme& s = kSchemes[provider - 1];
+  if (target.starts_with(s.furtherBefore)) {
+    std::string_view rest = target.substr(s.furtherBefore.size());
+    rest.remove_prefix(KeywordEnd(rest));
+    if (rest.starts_with(s.furtherBetween)) {
+      const std::string_view page = rest.substr(s.furtherBetween.size());
+      if (!page.empty()) return IsWholeNumber(page) ? std::string(page) : std::string();
+    }
+  }
+  if (target.starts_with(s.firstBefore)) {
+    std::string_view rest = target.substr(s.firstBefore.size());
+    rest.remove_prefix(KeywordEnd(rest));
+    if (rest == s.firstAfter) return "1";
+  }
+  return {};
+}
+
+std::filesystem::path DefaultProvidersFolder() {
+  // This file lies in tools/sandbox/ of the source tree.
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "fixtures" /
+         "providers";
+}
+
+ProviderService::ProviderService(int number, std::string name, std::string hostConstant)
+    : Service(std::move(name), std::move(hostConstant), false),
+      number_(number),
+      startFolder_(DefaultProvidersFolder()),
+      folder_(startFolder_) {}
+
+void ProviderService::AddRoutes(httplib::Server& server) {
+  if (number_ < 1 || number_ > static_cast<int>(std::size(kSchemes))) return;
+  server.Get(
+      std::string(kSchemes[number_ - 1].route), [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string page = PageOfTarget(number_, req.target);
+        const std::optional<std::string> bytes =
+            page.empty() ? std::nullopt : ReadPage(Folder() / std::to_string(number_) / (page + ".html"));
+        if (!bytes) {
+          res.status = 404;
+          return;
+        }
+        res.set_content(*bytes, "text/html; charset=utf-8");
+      });
+}
+
+void ProviderService::Reset() {
+  Service::Reset();
+  std::lock_guard lock(folderMutex_);
+  folder_ = startFolder_;
+}
+
+void ProviderService::Set(std::string_view key, std::string_view value) {
+  Service::Set(key, value);
+  if (key != kFolderKey) return;
+  std::lock_guard lock(folderMutex_);
+  folder_ = std::filesystem::path(std::string(value));
+}
+
+void ProviderService::SetStartFolder(const std::filesystem::path& folder) {
+  std::lock_guard lock(folderMutex_);
+  startFolder_ = folder;
+  folder_ = folder;
+}
+
+std::filesystem::path ProviderService::Folder() const {
+  std::lock_guard lock(folderMutex_);
+  return folder_;
+}
+
+void SetProvidersFolder(Sandbox& sandbox, const std::filesystem::path& folder) {
+  for (int n = 1; n <= static_cast<int>(std::size(kSchemes)); ++n)
+    if (auto* provider = dynamic_cast<ProviderService*>(sandbox.Find("provider" + std::to_string(n))))
+      provider->SetStartFolder(folder);
+}
+
+}  // namespace vexo::sandbox
