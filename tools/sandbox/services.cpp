@@ -3,9 +3,20 @@
 #include <charconv>
 
 #include "app/hosts.h"
+#include "sandbox/cloud_service.h"
+#include "sandbox/offline_captcha_service.h"
 #include "sandbox/passport_service.h"
+#include "sandbox/provider_service.h"
 
 namespace vexo::sandbox {
+
+namespace {
+
+std::unique_ptr<Service> MakeProvider(int n) {
+  return std::make_unique<ProviderService>(n, "provider" + std::to_string(n), "ProviderHost" + std::to_string(n));
+}
+
+}  // namespace
 
 std::vector<std::unique_ptr<Service>> MakeServices() {
   struct Entry {
@@ -18,13 +29,18 @@ std::vector<std::unique_ptr<Service>> MakeServices() {
   // Each service's own behaviour comes with the issue that uses it; until
   // then it answers the "/lab/" endpoints, scripted answers and 404.
   static constexpr Entry kEntries[] = {
-      {"cloud-api", "CloudApiHost", false},
+      {"cloud-api", "CloudApiHost", false, [] { return std::unique_ptr<Service>(new CloudService); }},
       {"passport", "PassportHost", true, [] { return std::unique_ptr<Service>(new PassportService); }},
-      {"offline-captcha", "OfflineCaptchaHost", false}, {"portal", "PortalHost", false},
+      {"offline-captcha", "OfflineCaptchaHost", false,
+       [] { return std::unique_ptr<Service>(new OfflineCaptchaService); }},
+      {"portal", "PortalHost", false},
       {"play-api", "PlayApiHost", false},     {"notice", "NoticeHost", false},
-      {"tv", "TvHost", false},                {"provider1", "ProviderHost1", false},
-      {"provider2", "ProviderHost2", false},  {"provider3", "ProviderHost3", false},
-      {"provider4", "ProviderHost4", false},  {"provider5", "ProviderHost5", false},
+      {"tv", "TvHost", false},
+      {"provider1", "ProviderHost1", false, [] { return MakeProvider(1); }},
+      {"provider2", "ProviderHost2", false, [] { return MakeProvider(2); }},
+      {"provider3", "ProviderHost3", false, [] { return MakeProvider(3); }},
+      {"provider4", "ProviderHost4", false, [] { return MakeProvider(4); }},
+      {"provider5", "ProviderHost5", false, [] { return MakeProvider(5); }},
       {"bulletin", "BulletinUrl", false},
   };
   std::vector<std::unique_ptr<Service>> services;
