@@ -1,0 +1,11 @@
+#include "cloud/offline_rows.h"
+
+#include <string>
+
+namespace vexo {
+
+Text RowKey(std::size_t n) { return std::to_string(n + 10000); }
+
+Text ItemOrEmpty(const TextList& list, std::size_t index) { return index < list.size() ? list[index] : Text(); }
+
+}  // namespace vexo

@@ -1,0 +1,92 @@
+#include "cloud/videos_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "app/globals.h"
+#include "app/hosts.h"
+#include "cloud/offline_rows.h"
+#include "web/encoding.h"
+#include "web/extract.h"
+
+namespace vexo {
+namespace {
+
+constexpr double kBytesPerGb = 1073741824.0;  // 2^30
+// Lifts values such as 0.285 * 100, stored a hair below 28.5, over the half.
+constexpr double kRoundingNudge = 0.000000000001;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+Text VideoListUrl() {
+  return "http://" + std::string(hosts::CloudApiHost) + "/api/categorylist?category=1&page=1&num=1000&clienttype=8";
+}
+
+Text FileDeleteUrl() {
+  return "http://" + std::string(hosts::CloudApiHost) +
+         "/api/filemanager?opera=delete&clienttype=8&devuid=B&channel=000&version=4.4.0.6";
+}
+
+Text FileDeleteBody(std::string_view path) { return "filelist=[\"" + UrlEncode(path, true, true) + "\"]"; }
+
+Text ClearFolderBody() { return "filelist=[\"" + std::string(CloudFolder) + "\"]"; }
+
+std::int64_t ReadSizeBytes(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Accumulated as a negative number, whose range reaches one further.
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const int digit = text[i] - '0';
+    if (value < (kMin + digit) / 10) {
+      value = kMin;
+      break;
+    }
+    value = value * 10 - digit;
+  }
+  if (negative) return value;
+  return value == kMin ? std::numeric_limits<std::int64_t>::max() : -value;
+}
+
+Text FormatSizeGb(std::string_view sizeText) {
+  const double gb = static_cast<double>(ReadSizeBytes(sizeText)) / kBytesPerGb;
+  const double scaled = std::fabs(gb) * 100 + kRoundingNudge;
+  double whole = std::floor(scaled);
+  if (scaled - whole >= 0.5) whole += 1;
+  double rounded = whole / 100;
+  if (gb < 0 && rounded != 0) rounded = -rounded;
+  char digits[40];
+  std::snprintf(digits, sizeof digits, "%.13g", rounded);
+  return std::string(digits) + "GB";
+}
+
+std::vector<VideoRow> ParseVideoList(std::string_view answer) {
+  Text text(answer);
+  std::replace(text.begin(), text.end(), '"', '\'');
+  TextList names, sizes, paths, md5s;
+  TextBetweenAll(text, "server_filename':'", "'", names);
+  TextBetweenAll(text, "size':", ",", sizes);
+  TextBetweenAll(text, "path':'", "'", paths);
+  TextBetweenAll(text, "'md5':'", "'", md5s);
+  std::vector<VideoRow> rows;
+  rows.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    VideoRow row;
+    row.key = RowKey(i + 1);
+    row.name = UnescapeUnicode(names[i]);
+    if (i < sizes.size()) row.size = FormatSizeGb(sizes[i]);
+    if (i < paths.size()) row.path = UnescapeUnicode(paths[i]);
+    row.md5 = ItemOrEmpty(md5s, i);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace vexo

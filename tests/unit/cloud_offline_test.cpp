@@ -1,0 +1,102 @@
+// The add_task request and the table of its answers.
+#include <gtest/gtest.h>
+
+#include "app/hosts.h"
+#include "cloud/offline_request.h"
+#include "cloud/offline_rows.h"
+
+namespace vexo {
+namespace {
+
+const std::string kLink = "magnet:?xt=urn:btih:0123456789ABCDEF0123456789ABCDEF01234567";
+const std::string kEncodedLink = "magnet%3A%3Fxt%3Durn%3Abtih%3A0123456789ABCDEF0123456789ABCDEF01234567";
+
+TEST(AddTaskRequest, AddressCarriesTheToken) {
+  EXPECT_EQ(AddTaskUrl("tok"), std::string("http://") + hosts::CloudApiHost +
+                                   "/rest/2.0/services/cloud_dl?bdstoken=tok&channel=chunlei&clienttype=0&web=1");
+  EXPECT_NE(AddTaskUrl("").find("bdstoken=&channel"), std::string::npos);
+}
+
+TEST(AddTaskRequest, FirstFormHasExactlyFourFields) {
+  EXPECT_EQ(AddTaskBody(kLink, "", "vc", "123"),
+            "method=add_task&app_id=250528&save_path=%2FVexo&source_url=" + kEncodedLink);
+}
+
+TEST(AddTaskRequest, CaptchaFormEndsWithTypedTextAndVcode) {
+  EXPECT_EQ(AddTaskBody(kLink, "a B&", "3f2e", "1400000000123"),
+            "method=add_task&app_id=250528&file_sha1=&save_path=%2FVexo&task_from=0&t=1400000000123&source_url=" +
+                kEncodedLink + "&type=4&input=a B&&vcode=3f2e");
+  // After an answer without a captcha id the vcode is empty but still named.
+  const std::string body = AddTaskBody(kLink, "x", "", "1");
+  EXPECT_EQ(body.substr(body.size() - 22), "&type=4&input=x&vcode=");
+}
+
+TEST(AddTaskRequest, LinkWithAmpersandAndEqualsReachesTheServiceWhole) {
+  const std::string body = AddTaskBody("http://a.b/c?d=1&e=2 f", "", "", "");
+  EXPECT_NE(body.find("&source_url=http%3A%2F%2Fa.b%2Fc%3Fd%3D1%26e%3D2%20f"), std::string::npos) << body;
+  // GBK bytes go out as they are, not as UTF-8.
+  EXPECT_NE(AddTaskBody("你", "", "", "").find("source_url=%C4%E3"), std::string::npos);
+}
+
+TEST(AddTaskAnswer, ErrorTextAndVcodeAfterQuotesAreDeleted) {
+  struct Case {
+    std::string answer, error, vcode;
+  } cases[] = {
+      {"{error_code:36031,error_msg:user is not vip and exceed quota,request_id:1}",
+       "user is not vip and exceed quota", ""},
+      {"{error_code:-19,error_msg:vcode is needed,vcode:3332abcd,img:http:\\/\\/h\\/genimage?3332abcd,x:1}",
+       "vcode is needed", "3332abcd"},
+      {"{task_id:77,rapid_download:0,request_id:5}", "", ""},
+      {"", "", ""},
+      // Without a comma after it the error text is lost: taken as success.
+      {"{error_msg:no permission}", "", ""},
+      {"{ERROR_MSG:magnet cannot parse,request_id:2}", "magnet cannot parse", ""},
+  };
+  for (const Case& c : cases) {
+    const AddTaskAnswer a = ReadAddTaskAnswer(c.answer);
+    EXPECT_EQ(a.errorText, c.error) << c.answer;
+    EXPECT_EQ(a.vcode, c.vcode) << c.answer;
+  }
+}
+
+TEST(AddTaskAnswer, CaptchaImageAddress) {
+  EXPECT_EQ(OfflineCaptchaUrl("error_msg:vcode is needed,vcode:ab12,img:http:\\/\\/x\\/genimage?ab12,request_id:9"),
+            std::string("http://") + hosts::OfflineCaptchaHost + "/genimage?ab12");
+}
+
+TEST(AddTaskAnswer, TableInItsOrder) {
+  struct Case {
+    std::string error;
+    std::string message;
+    AddTaskStep step;
+  } cases[] = {
+      {"no permission", "你没有登录百度帐号，请重新登录！！", AddTaskStep::ShowLoginPage},
+      {"user is not vip and exceed quota", "百度内测资格过了，请右键下载种子。", AddTaskStep::HideLater},
+      {"user is vip and exceed concurrency", "请删除部分离线文件！", AddTaskStep::HideLater},
+      {"magnet cannot parse", "磁力链地址无法解析。", AddTaskStep::HideLater},
+      {"vcode is needed", "请输入验证码！", AddTaskStep::ShowCaptcha},
+      {"", "", AddTaskStep::ShowVideoPage},
+      {"No permission", "", AddTaskStep::KeepWaiting},  // compared exactly
+      {"task exists", "", AddTaskStep::KeepWaiting},
+  };
+  for (const Case& c : cases) {
+    const AddTaskOutcome& o = AddTaskOutcomeFor(c.error);
+    EXPECT_EQ(o.message, c.message) << c.error;
+    EXPECT_EQ(o.step, c.step) << c.error;
+  }
+}
+
+TEST(ListFillOrder, NewestStartedRunWinsWhateverOrderTheyFinish) {
+  ListFillOrder order;
+  const auto first = order.Start();
+  const auto second = order.Start();
+  const auto third = order.Start();
+  EXPECT_TRUE(order.MayFill(second));
+  EXPECT_FALSE(order.MayFill(first));  // overtaken: its rows would be older
+  EXPECT_TRUE(order.MayFill(third));
+  EXPECT_FALSE(order.MayFill(third));  // once only
+  EXPECT_TRUE(order.MayFill(order.Start()));
+}
+
+}  // namespace
+}  // namespace vexo

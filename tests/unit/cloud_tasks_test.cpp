@@ -1,0 +1,67 @@
+// The task service's bodies and the rows of a list_task answer.
+#include <gtest/gtest.h>
+
+#include "app/hosts.h"
+#include "cloud/tasks_request.h"
+
+namespace vexo {
+namespace {
+
+TEST(TaskRequests, AddressAndBodies) {
+  EXPECT_EQ(TaskServiceUrl(),
+            std::string("http://") + hosts::CloudApiHost + "/rest/2.0/services/cloud_dl?app_id=250528&clienttype=8");
+  EXPECT_EQ(kTaskListBody, "method=list_task&start=0&limit=100&asc=0&need_task_info=1&status=255");
+  EXPECT_EQ(CancelTaskBody("42"), "method=cancel_task&task_id=42");
+  EXPECT_EQ(DeleteTaskBody("42"), "method=delete_task&task_id=42");
+}
+
+TEST(TaskList, RowsInAnswerOrderWithKeysStatusesAndUnescapedNames) {
+  const std::string answer =
+      R"({"task_info":[{"create_time":"1","od_type":"0","save_path":"\/Vexo","source_url":"magnet:?xt=urn:btih:AA",)"
+      R"("status":"0","task_id":"101","task_name":"\u4f60\u597d.mkv"},)"
+      R"({"create_time":"2","status":"1","task_id":"102","task_name":"b\/c.mp4"},)"
+      R"({"create_time":"3","status":"2","task_id":"103","task_name":"it's"}],"total":3,"request_id":9})";
+  const TaskListAnswer a = ParseTaskList(answer);
+  EXPECT_FALSE(a.noPermission);
+  ASSERT_EQ(a.rows.size(), 3u);
+  struct Expected {
+    const char *key, *name, *status, *id;
+  } expected[] = {
+      {"10001", "你好.mkv", "已完成", "101"},
+      {"10002", "b/c.mp4", "未完成", "102"},
+      // The quote of "it's" became the end marker: the name is cut there.
+      {"10003", "it", "已完成", "103"},
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(a.rows[i].key, expected[i].key);
+    EXPECT_EQ(a.rows[i].name, expected[i].name);
+    EXPECT_EQ(a.rows[i].status, expected[i].status);
+    EXPECT_EQ(a.rows[i].id, expected[i].id);
+  }
+}
+
+TEST(TaskList, NoPermissionAndEmptyAnswers) {
+  EXPECT_TRUE(ParseTaskList(R"({"error_code":-6,"error_msg":"no permission","request_id":1})").noPermission);
+  const TaskListAnswer other = ParseTaskList(R"({"error_code":-1,"error_msg":"system busy","request_id":1})");
+  EXPECT_FALSE(other.noPermission);
+  EXPECT_TRUE(other.rows.empty());
+  const TaskListAnswer none = ParseTaskList("");
+  EXPECT_FALSE(none.noPermission);
+  EXPECT_TRUE(none.rows.empty());
+}
+
+TEST(TaskList, NamesWithoutStatusOrIdGetEmptyCells) {
+  const TaskListAnswer a =
+      ParseTaskList(R"([{"task_name":"a","status":"1","task_id":"7"},{"task_name":"b","task_id":"8"},{"task_name":"c"}])");
+  ASSERT_EQ(a.rows.size(), 3u);
+  EXPECT_EQ(a.rows[0].status, "未完成");
+  // The second name's id is its own, but its status is missing from the end
+  // of the status list: no status is made up for it.
+  EXPECT_EQ(a.rows[1].id, "8");
+  EXPECT_EQ(a.rows[1].status, "");
+  EXPECT_EQ(a.rows[2].id, "");
+  EXPECT_EQ(a.rows[2].status, "");
+}
+
+}  // namespace
+}  // namespace vexo
