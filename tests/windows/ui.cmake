@@ -11,6 +11,8 @@ if(WIN32 AND TARGET vexo_ui_win32 AND TARGET vexo_app_core)
             ${CMAKE_CURRENT_LIST_DIR}/ui/win32_main_window_test.cpp
     LIBS vexo_app_core vexo_form vexo_ui_win32 vexo_ui
     WINDOWS_ONLY)
+  # Alone: its screenshots read the screen, where another test's window could lie.
   set_tests_properties(ui_win32_test PROPERTIES
-    ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d")
+    ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d"
+    RUN_SERIAL TRUE)
 endif()

@@ -211,6 +211,7 @@ TEST_F(Win32MainWindow, ListViewsGetTwentyEightPixelRowsBeforeTheyHoldAny) {
 
 TEST_F(Win32MainWindow, ShowsItsPicturesOnEveryTopPage) {
   HWND hwnd = HwndOf(form.window);
+  SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(hwnd);
   const std::filesystem::path folder = std::filesystem::path(VEXO_SOURCE_DIR) / "build" / "screenshots";
   std::error_code ignored;
