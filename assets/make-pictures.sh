@@ -189,8 +189,11 @@ done
 gif "$work/prompt.png" prompt_icon
 
 # The loading picture of the now-playing page (700 x 376).
+# The spinner's bright third as short lines: ImageMagick closes arcs and polylines with a chord.
+spinner=$(awk 'BEGIN { for (a = -90; a < 30; a += 5) { r = a * 3.14159265 / 180; s = (a + 5) * 3.14159265 / 180;
+  printf "line %.1f,%.1f %.1f,%.1f ", 350 + 32 * cos(r), 160 + 32 * sin(r), 350 + 32 * cos(s), 160 + 32 * sin(s) } }')
 "$IM" -size 700x376 "xc:#10182b" -fill none -stroke '#2a3a5c' -strokewidth 6 -draw 'circle 350,160 350,128' \
-  -stroke "$ACCENT" -draw 'arc 318,128 382,192 -90,30' -stroke none \
+  -stroke "$ACCENT" -strokewidth 6 -draw "$spinner" -stroke none \
   -font "$FONT" -pointsize 18 -fill '#dfe7f5' -gravity center -annotate +0+50 '影片正在加载，请稍候……' \
   -pointsize 12 -fill "$MUTED" -annotate +0+80 '首次播放需要缓冲，视网络情况约需数秒' "$work/loading.png"
 gif "$work/loading.png" loading
