@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -50,6 +51,11 @@ class Database {
   // First row whose column equals the value.
   std::optional<std::pair<RowId, Row>> FindRow(const TableDef& table, int column, const Value& value);
 
+  // Rows in the order of an index (position in TableDef::realIndexes), and the
+  // pages the index occupies.
+  std::optional<std::vector<RowId>> IndexOrder(const TableDef& table, std::size_t realIndex,
+                                               std::vector<uint32_t>* pages = nullptr);
+
   // Adds a row; an AutoNumber column gets the next number, which is returned
   // (0 when the table has none). Nothing changes on failure.
   std::optional<int64_t> Insert(TableDef& table, Row row);
@@ -85,6 +91,12 @@ class Database {
   bool WriteIndex(const TableDef& table, const RealIndex& index, const std::vector<Bytes>& entries,
                   std::vector<uint32_t> pages);
   bool ChangeIndexes(TableDef& table, const Row& row, RowId id, bool add);
+  // Puts the entry into its leaf when it fits there; false when the index must be rewritten.
+  bool InsertIntoLeaf(const RealIndex& index, const Bytes& entry, std::size_t keySize, bool& duplicate);
+
+  // Pages as they were before the change under way, to put back if it fails.
+  void BeginChange();
+  void UndoChange();
   bool WriteTableCounters(const TableDef& table);
 
   Bytes data_;
@@ -92,6 +104,9 @@ class Database {
   std::unique_ptr<DbFile> file_;
   bool writable_ = false;
   std::string error_;
+  bool changing_ = false;
+  std::size_t sizeBeforeChange_ = 0;
+  std::map<uint32_t, Bytes> pagesBeforeChange_;
 };
 
 }  // namespace vexo::jet

@@ -47,8 +47,26 @@ void InitPage(unsigned char* p, uint8_t type, uint32_t owner) {
 
 }  // namespace
 
+void Database::BeginChange() {
+  changing_ = true;
+  sizeBeforeChange_ = data_.size();
+  pagesBeforeChange_.clear();
+}
+
+void Database::UndoChange() {
+  data_.resize(sizeBeforeChange_);
+  for (const auto& [n, bytes] : pagesBeforeChange_) {
+    std::memcpy(data_.data() + static_cast<std::size_t>(n) * kPageSize, bytes.data(), kPageSize);
+  }
+  pagesBeforeChange_.clear();
+  changing_ = false;
+}
+
 unsigned char* Database::MutablePage(uint32_t n) {
   if (n >= PageCount()) return nullptr;
+  if (changing_ && static_cast<std::size_t>(n) * kPageSize < sizeBeforeChange_ && !pagesBeforeChange_.count(n)) {
+    pagesBeforeChange_.emplace(n, data_.substr(static_cast<std::size_t>(n) * kPageSize, kPageSize));
+  }
   return reinterpret_cast<unsigned char*>(data_.data()) + static_cast<std::size_t>(n) * kPageSize;
 }
 
@@ -189,8 +207,9 @@ std::optional<Bytes> Database::EncodeRow(const TableDef& t, const Row& row) {
         break;
       }
       case ColumnType::kText: {
+        // The size counts characters, whether or not they are stored compressed.
         Bytes stored = EncodeText(v.text, c.compressed);
-        if (stored.size() > c.length) {
+        if (v.text.size() * 2 > c.length || stored.size() > c.length) {
           Fail("text too long for column " + ToUtf8(c.name));
           return std::nullopt;
         }
@@ -255,10 +274,10 @@ std::optional<int64_t> Database::Insert(TableDef& t, Row row) {
     Fail("wrong number of values");
     return std::nullopt;
   }
-  Bytes before = data_;
+  BeginChange();
   TableDef saved = t;
   auto undo = [&]() {
-    data_ = std::move(before);
+    UndoChange();
     t = std::move(saved);
     return std::nullopt;
   };
@@ -293,12 +312,17 @@ std::optional<int64_t> Database::Insert(TableDef& t, Row row) {
   unsigned char* p = MutablePage(target);
   const unsigned rows = U16(p + fmt::kDataRows);
   unsigned low = kPageSize;
-  for (unsigned s = 0; s < rows; ++s) low = std::min<unsigned>(low, U16(p + fmt::kDataSlots + 2 * s) & fmt::kSlotOffsetMask);
-  const unsigned at = low - static_cast<unsigned>(bytes->size());
-  if (at < fmt::kDataSlots + 2 * (rows + 1)) {
+  bool sane = rows < fmt::kMaxRowsPerPage;
+  for (unsigned s = 0; sane && s < rows; ++s) {
+    const unsigned offset = U16(p + fmt::kDataSlots + 2 * s) & fmt::kSlotOffsetMask;
+    sane = offset <= kPageSize && offset >= fmt::kDataSlots + 2 * rows;
+    low = std::min(low, offset);
+  }
+  if (!sane || low < bytes->size() + fmt::kDataSlots + 2 * (rows + 1)) {
     Fail("damaged data page");
     return undo();
   }
+  const unsigned at = low - static_cast<unsigned>(bytes->size());
   std::memcpy(p + at, bytes->data(), bytes->size());
   Put16(p + fmt::kDataSlots + 2 * rows, at);
   Put16(p + fmt::kDataRows, rows + 1);
@@ -307,32 +331,40 @@ std::optional<int64_t> Database::Insert(TableDef& t, Row row) {
   if (!ChangeIndexes(t, row, id, true)) return undo();
   ++t.rowCount;
   if (!WriteTableCounters(t)) return undo();
+  changing_ = false;
   return assigned;
 }
 
 bool Database::Delete(TableDef& t, RowId id) {
   if (!writable_) return Fail("the database is open for reading only");
-  Bytes before = data_;
+  BeginChange();
   TableDef saved = t;
   auto undo = [&]() {
-    data_ = std::move(before);
+    UndoChange();
     t = std::move(saved);
     return false;
   };
   unsigned char* p = MutablePage(id.page);
   unsigned begin = 0, end = 0;
   if (!p || p[0] != fmt::kPageData || U32(p + fmt::kDataOwner) != t.page || !RowBounds(p, id.row, begin, end)) {
-    return Fail("no such row");
+    Fail("no such row");
+    return undo();
   }
   unsigned char* slot = p + fmt::kDataSlots + 2 * id.row;
   const uint16_t flags = U16(slot) & 0xC000;
-  if (flags == fmt::kSlotDeleted || flags == fmt::kSlotTarget) return Fail("no such row");
+  if (flags == fmt::kSlotDeleted || flags == fmt::kSlotTarget) {
+    Fail("no such row");
+    return undo();
+  }
   const unsigned char* data = p + begin;
   unsigned size = end - begin;
   if (flags == fmt::kSlotMoved) {
     const uint32_t pointer = U32(data);
     unsigned char* target = MutablePage(pointer >> 8);
-    if (!target || !RowBounds(target, pointer & 0xFF, begin, end)) return Fail("damaged row pointer");
+    if (!target || !RowBounds(target, pointer & 0xFF, begin, end)) {
+      Fail("damaged row pointer");
+      return undo();
+    }
     data = target + begin;
     size = end - begin;
     unsigned char* targetSlot = target + fmt::kDataSlots + 2 * (pointer & 0xFF);
@@ -344,6 +376,7 @@ bool Database::Delete(TableDef& t, RowId id) {
   if (!ChangeIndexes(t, row, id, false)) return undo();
   if (t.rowCount > 0) --t.rowCount;
   if (!WriteTableCounters(t)) return undo();
+  changing_ = false;
   return true;
 }
 

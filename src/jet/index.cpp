@@ -41,7 +41,85 @@ bool PageEntries(const unsigned char* p, std::vector<Bytes>& out) {
   return true;
 }
 
+// Rewrites the entries of an index page, keeping its type, owner and links.
+bool PutEntries(unsigned char* p, const std::vector<Bytes>& entries) {
+  unsigned used = 0;
+  for (const Bytes& e : entries) used += static_cast<unsigned>(e.size());
+  if (used > fmt::kIndexSpace || used >= kMaxEntryBits) return false;
+  std::memset(p + fmt::kIndexPrefix, 0, kPageSize - fmt::kIndexPrefix);
+  used = 0;
+  for (const Bytes& e : entries) {
+    std::memcpy(p + fmt::kIndexEntries + used, e.data(), e.size());
+    used += static_cast<unsigned>(e.size());
+    p[fmt::kIndexBitmap + used / 8] |= static_cast<unsigned char>(1u << (used % 8));
+  }
+  Put16(p + fmt::kIndexFree, fmt::kIndexSpace - used);
+  return true;
+}
+
+unsigned EntriesSize(const std::vector<Bytes>& entries) {
+  unsigned used = 0;
+  for (const Bytes& e : entries) used += static_cast<unsigned>(e.size());
+  return used;
+}
+
 }  // namespace
+
+bool Database::InsertIntoLeaf(const RealIndex& index, const Bytes& entry, std::size_t keySize, bool& duplicate) {
+  duplicate = false;
+  struct Step {
+    uint32_t page;
+    std::vector<Bytes> entries;
+    std::size_t chosen;
+  };
+  std::vector<Step> path;
+  std::set<uint32_t> seen;
+  uint32_t n = index.rootPage;
+  while (true) {
+    const unsigned char* p = Page(n);
+    if (!p || !seen.insert(n).second) return false;
+    std::vector<Bytes> here;
+    if (!PageEntries(p, here)) return false;
+    if (p[0] == fmt::kPageIndexLeaf) {
+      const auto at = std::lower_bound(here.begin(), here.end(), entry) - here.begin();
+      const bool atEnd = static_cast<std::size_t>(at) == here.size();
+      if (index.flags & kIndexUnique) {
+        // Equal keys sort next to each other, possibly on the neighbouring leaves.
+        auto same = [&](const Bytes& e) { return e.size() == entry.size() && e.compare(0, keySize, entry, 0, keySize) == 0; };
+        if ((at == 0 && U32(p + fmt::kIndexPrev) != 0) || (atEnd && U32(p + fmt::kIndexNext) != 0)) return false;
+        if ((at > 0 && same(here[at - 1])) || (!atEnd && same(here[at]))) {
+          duplicate = true;
+          return false;
+        }
+      }
+      here.insert(here.begin() + at, entry);
+      if (EntriesSize(here) > fmt::kIndexSpace || EntriesSize(here) >= kMaxEntryBits) return false;
+      // A new last entry of the leaf becomes the key of its parents' entries.
+      bool newLast = atEnd;
+      for (auto it = path.rbegin(); it != path.rend() && newLast; ++it) {
+        Bytes& e = it->entries[it->chosen];
+        e = entry + e.substr(e.size() - kChildSize);
+        if (EntriesSize(it->entries) > fmt::kIndexSpace || EntriesSize(it->entries) >= kMaxEntryBits) return false;
+        newLast = it->chosen + 1 == it->entries.size();
+      }
+      PutEntries(MutablePage(n), here);
+      for (const Step& step : path) PutEntries(MutablePage(step.page), step.entries);
+      return true;
+    }
+    if (p[0] != fmt::kPageIndexNode || U32(p + fmt::kIndexTail) != 0 || here.empty()) return false;
+    std::size_t chosen = here.size() - 1;
+    for (std::size_t i = 0; i < here.size(); ++i) {
+      if (here[i].size() < kPointerSize + kChildSize) return false;
+      if (here[i].compare(0, here[i].size() - kChildSize, entry) >= 0) {
+        chosen = i;
+        break;
+      }
+    }
+    const uint32_t child = BE32(reinterpret_cast<const unsigned char*>(here[chosen].data()) + here[chosen].size() - kChildSize);
+    path.push_back({n, std::move(here), chosen});
+    n = child;
+  }
+}
 
 bool Database::IndexEntries(const RealIndex& index, std::vector<Bytes>& entries, std::vector<uint32_t>& pages) {
   std::set<uint32_t> seen;
@@ -73,6 +151,28 @@ bool Database::IndexEntries(const RealIndex& index, std::vector<Bytes>& entries,
   return true;
 }
 
+std::optional<std::vector<RowId>> Database::IndexOrder(const TableDef& table, std::size_t realIndex,
+                                                       std::vector<uint32_t>* pagesOut) {
+  if (realIndex >= table.realIndexes.size()) {
+    Fail("no such index");
+    return std::nullopt;
+  }
+  std::vector<Bytes> entries;
+  std::vector<uint32_t> pages;
+  if (!IndexEntries(table.realIndexes[realIndex], entries, pages)) return std::nullopt;
+  std::vector<RowId> rows;
+  for (const Bytes& e : entries) {
+    if (e.size() < kPointerSize) {
+      Fail("damaged index entry");
+      return std::nullopt;
+    }
+    const auto* tail = reinterpret_cast<const unsigned char*>(e.data()) + e.size() - kPointerSize;
+    rows.push_back({BE24(tail), tail[3]});
+  }
+  if (pagesOut) *pagesOut = std::move(pages);
+  return rows;
+}
+
 bool Database::WriteIndex(const TableDef& table, const RealIndex& index, const std::vector<Bytes>& entries,
                           std::vector<uint32_t> pages) {
   // Pages to reuse, the root first; more are allocated when needed, the rest freed.
@@ -87,9 +187,6 @@ bool Database::WriteIndex(const TableDef& table, const RealIndex& index, const s
       if (!MapSet(index.usageMap, n, true)) return 0;
     }
     return n;
-  };
-  struct Level {
-    std::vector<std::vector<const Bytes*>> groups;
   };
   auto pack = [](const std::vector<Bytes>& items) {
     std::vector<std::vector<const Bytes*>> groups(1);
@@ -184,6 +281,11 @@ bool Database::ChangeIndexes(TableDef& table, const Row& row, RowId id, bool add
     auto* tail = reinterpret_cast<unsigned char*>(entry.data()) + key->size();
     PutBE24(tail, id.page);
     tail[3] = id.row;
+    if (add) {
+      bool duplicate = false;
+      if (InsertIntoLeaf(index, entry, key->size(), duplicate)) continue;
+      if (duplicate) return Fail("duplicate value in a unique index");
+    }
     std::vector<Bytes> entries;
     std::vector<uint32_t> pages;
     if (!IndexEntries(index, entries, pages)) return false;

@@ -1,0 +1,126 @@
+// Damaged, truncated and foreign files: an error and no crash, no hang, and
+// nothing written to the file.
+#include <gtest/gtest.h>
+
+#include "jet/favorites_template.h"
+#include "test_util.h"
+
+namespace vexo::jet {
+namespace {
+
+// A template with two rows, so that data and index pages have content to damage.
+Bytes FilledTemplate() {
+  auto db = Database::FromBytes(FavoritesTemplate(), nullptr);
+  auto sc = db->FindTable(u"sc");
+  for (const char16_t* name : {u"first", u"第二"}) {
+    db->Insert(*sc, Row{Value::Null(), Value::Text(name), Value::Text(u"1 GB"), Value::Text(u"AB")});
+  }
+  db->Commit();
+  return db->FileBytes();
+}
+
+// Everything a reader and a writer do with a file; the outcome does not matter, only that it ends.
+void Exercise(Database& db) {
+  if (auto tables = db.Tables(true)) {
+    for (const auto& t : *tables) {
+      auto def = db.ReadTableDef(static_cast<uint32_t>(t.id) & 0xFFFFFF, t.name);
+      if (!def) continue;
+      db.Scan(*def, [](RowId, const Row&) { return true; });
+      for (std::size_t i = 0; i < def->realIndexes.size(); ++i) db.IndexOrder(*def, i);
+    }
+  }
+  if (auto sc = db.FindTable(u"sc")) {
+    db.Insert(*sc, Row{Value::Null(), Value::Text(u"x"), Value::Null(), Value::Null()});
+    if (auto found = db.FindRow(*sc, 0, Value::Int(1))) db.Delete(*sc, found->first);
+  }
+}
+
+std::vector<std::pair<std::string, Bytes>> DamagedFiles() {
+  const Bytes good = FilledTemplate();
+  std::vector<std::pair<std::string, Bytes>> files = {
+      {"empty", ""},
+      {"text", "this is not a database at all"},
+      {"one page of zeros", Bytes(4096, '\0')},
+      {"header only", good.substr(0, 4096)},
+      {"three pages", good.substr(0, 3 * 4096)},
+      {"cut inside a page", good.substr(0, good.size() - 100)},
+      {"half", good.substr(0, good.size() / 2)},
+      {"jet 3 version", [&] { Bytes b = good; b[0x14] = 0; return b; }()},
+  };
+  // Bytes of every page overwritten at a spread of places: counts, offsets, pointers.
+  const unsigned offsets[] = {2, 4, 8, 12, 14, 16, 20, 24, 27, 47, 55, 63, 480, 4090};
+  for (uint32_t page = 1; page < good.size() / 4096; ++page) {
+    for (unsigned off : offsets) {
+      for (unsigned char v : {0x00, 0xFF}) {
+        Bytes b = good;
+        b[page * 4096 + off] = static_cast<char>(v);
+        b[page * 4096 + off + 1] = static_cast<char>(v);
+        files.push_back({"page " + std::to_string(page) + " +" + std::to_string(off) + "=" + std::to_string(v), b});
+      }
+    }
+  }
+  return files;
+}
+
+TEST(JetDamage, DamagedBytesGiveErrorsNotCrashes) {
+  int refused = 0;
+  for (const auto& [what, bytes] : DamagedFiles()) {
+    SCOPED_TRACE(what);
+    std::string error;
+    auto db = Database::FromBytes(bytes, &error);
+    if (!db) {
+      EXPECT_FALSE(error.empty());
+      ++refused;
+      continue;
+    }
+    Exercise(*db);
+  }
+  // Empty, text, zeros, header only, cut inside a page, Jet 3: refused at open. A file cut at a
+  // page boundary looks whole until a missing page is needed.
+  EXPECT_GE(refused, 6);
+}
+
+TEST(JetDamage, AFailedChangeLeavesTheFileAsItWas) {
+  testing::ScratchDir dir;
+  const auto file = dir.path() / "damaged.mdb";
+  struct Case {
+    const char* what;
+    uint32_t page;
+    unsigned offset;
+  };
+  // The table's usage-map pointer, and its first index root, pointed far past the end.
+  const Case cases[] = {{"usage map pointer", 0, 55}, {"index root", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes bytes = FilledTemplate();
+    auto probe = Database::FromBytes(bytes, nullptr);
+    auto sc = probe->FindTable(u"sc");
+    ASSERT_TRUE(sc);
+    std::size_t at = static_cast<std::size_t>(sc->page) * 4096;
+    if (c.offset == 55) {
+      at += 55;
+    } else {
+      // The root page field of the first real index.
+      const std::size_t defStart = at;
+      const Bytes& b = probe->FileBytes();
+      at = b.find(std::string("\x83\x07\x00\x00", 4), defStart) + 38;
+      ASSERT_LT(at, defStart + 4096);
+    }
+    bytes[at + 1] = '\x7F';
+    bytes[at + 2] = '\x7F';
+    testing::WriteAll(file, bytes);
+    std::string error;
+    auto db = Database::Open(file, true, &error);
+    ASSERT_TRUE(db) << error;
+    auto table = db->FindTable(u"sc");
+    ASSERT_TRUE(table);
+    EXPECT_FALSE(db->Insert(*table, Row{Value::Null(), Value::Text(u"x"), Value::Null(), Value::Null()}));
+    EXPECT_FALSE(db->Error().empty());
+    EXPECT_TRUE(db->Commit());
+    db.reset();
+    EXPECT_EQ(testing::ReadAll(file), bytes);
+  }
+}
+
+}  // namespace
+}  // namespace vexo::jet

@@ -1,0 +1,184 @@
+// Inserting and deleting rows: values, AutoNumber, row counts, pages and indexes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "jet/favorites_template.h"
+#include "jet/format.h"
+#include "jet/text.h"
+#include "test_util.h"
+
+namespace vexo::jet {
+namespace {
+
+using testing::ScanAll;
+
+struct Fixture {
+  std::unique_ptr<Database> db = Database::FromBytes(FavoritesTemplate(), nullptr);
+  TableDef sc = *db->FindTable(u"sc");
+
+  std::optional<int64_t> Add(std::u16string name, std::u16string size = u"1.2 GB", std::u16string hash = u"ABCDEF") {
+    return db->Insert(sc, Row{Value::Null(), Value::Text(std::move(name)), Value::Text(std::move(size)),
+                              Value::Text(std::move(hash))});
+  }
+  // Reads the table again from the bytes, as a later open would.
+  TableDef Reload() { return *db->FindTable(u"sc"); }
+  std::vector<int64_t> Ids() {
+    std::vector<int64_t> ids;
+    for (const auto& r : ScanAll(*db, sc)) ids.push_back(r.row[0].i);
+    return ids;
+  }
+  void ExpectIndexesMatchScan() {
+    auto rows = ScanAll(*db, sc);
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.row[0].i < b.row[0].i; });
+    for (std::size_t i = 0; i < sc.realIndexes.size(); ++i) {
+      auto order = db->IndexOrder(sc, i);
+      ASSERT_TRUE(order) << db->Error();
+      ASSERT_EQ(order->size(), rows.size());
+      for (std::size_t k = 0; k < rows.size(); ++k) EXPECT_EQ((*order)[k], rows[k].id) << "entry " << k;
+    }
+  }
+};
+
+TEST(JetWrite, InsertedValuesReadBackAndSurviveReopening) {
+  Fixture f;
+  const std::u16string names[] = {u"Big.Buck.Bunny.2008.1080p", u"中文名字 电影", u"", u"mixed 混合 text\t1"};
+  for (const auto& n : names) ASSERT_TRUE(f.Add(n)) << f.db->Error();
+  ASSERT_TRUE(f.db->Insert(f.sc, Row{Value::Null(), Value::Null(), Value::Null(), Value::Null()}));
+  ASSERT_TRUE(f.db->Commit());
+  auto again = Database::FromBytes(f.db->FileBytes(), nullptr);
+  ASSERT_TRUE(again);
+  auto sc = again->FindTable(u"sc");
+  ASSERT_TRUE(sc);
+  EXPECT_EQ(sc->rowCount, 5u);
+  EXPECT_EQ(sc->lastAutoNumber, 5u);
+  const auto rows = ScanAll(*again, *sc);
+  ASSERT_EQ(rows.size(), 5u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(rows[i].row[0], Value::Int(static_cast<int64_t>(i) + 1));
+    EXPECT_EQ(rows[i].row[1], Value::Text(names[i])) << i;
+    EXPECT_EQ(rows[i].row[2], Value::Text(u"1.2 GB"));
+  }
+  EXPECT_TRUE(rows[2].row[1].kind == ValueKind::kText) << "an empty text is not null";
+  EXPECT_TRUE(rows[4].row[1].IsNull());
+}
+
+TEST(JetWrite, DeleteRemovesTheRowAndNeverLowersTheCounter) {
+  Fixture f;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(f.Add(u"row"));
+  auto found = f.db->FindRow(f.sc, 0, Value::Int(3));
+  ASSERT_TRUE(found);
+  ASSERT_TRUE(f.db->Delete(f.sc, found->first)) << f.db->Error();
+  EXPECT_FALSE(f.db->Delete(f.sc, found->first)) << "a deleted row cannot be deleted again";
+  EXPECT_EQ(f.Ids(), (std::vector<int64_t>{1, 2, 4, 5}));
+  found = f.db->FindRow(f.sc, 0, Value::Int(5));
+  ASSERT_TRUE(f.db->Delete(f.sc, found->first));
+  EXPECT_EQ(f.Add(u"next"), 6) << "the counter goes on after deleting the last row";
+  f.sc = f.Reload();
+  EXPECT_EQ(f.sc.rowCount, 4u);
+  EXPECT_EQ(f.sc.lastAutoNumber, 6u);
+  f.ExpectIndexesMatchScan();
+}
+
+TEST(JetWrite, ManyRowsFillSeveralDataPagesAndSplitTheIndexes) {
+  Fixture f;
+  constexpr int kRows = 3000;
+  for (int i = 1; i <= kRows; ++i) {
+    const std::string name = "Some.Movie.Title." + std::to_string(i) + ".1080p.BluRay.x264";
+    ASSERT_EQ(f.Add(std::u16string(name.begin(), name.end()), u"1.2 GB", u"0123456789ABCDEF0123456789ABCDEF01234567"),
+              i);
+  }
+  std::set<uint32_t> dataPages;
+  for (const auto& r : ScanAll(*f.db, f.sc)) dataPages.insert(r.id.page);
+  EXPECT_GT(dataPages.size(), 10u);
+  for (std::size_t i = 0; i < f.sc.realIndexes.size(); ++i) {
+    std::vector<uint32_t> pages;
+    ASSERT_TRUE(f.db->IndexOrder(f.sc, i, &pages));
+    EXPECT_GT(pages.size(), 2u) << "leaves were split";
+    const auto* root = reinterpret_cast<const unsigned char*>(f.db->FileBytes().data()) +
+                       static_cast<std::size_t>(f.sc.realIndexes[i].rootPage) * kPageSize;
+    EXPECT_EQ(root[0], fmt::kPageIndexNode);
+  }
+  f.ExpectIndexesMatchScan();
+  // Deleting every third row keeps data and indexes in step.
+  for (int id = 3; id <= kRows; id += 3) {
+    auto found = f.db->FindRow(f.sc, 0, Value::Int(id));
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(f.db->Delete(f.sc, found->first));
+  }
+  EXPECT_EQ(f.Ids().size(), static_cast<std::size_t>(kRows - kRows / 3));
+  f.ExpectIndexesMatchScan();
+}
+
+TEST(JetWrite, RefusedInsertChangesNothing) {
+  Fixture f;
+  ASSERT_TRUE(f.Add(u"first"));
+  const Bytes before = f.db->FileBytes();
+  const TableDef table = f.sc;
+  struct Case {
+    const char* what;
+    std::u16string name, size, hash;
+  };
+  const Case cases[] = {
+      {"name of 256 characters", std::u16string(256, u'a'), u"1", u"h"},
+      {"size of 51 characters", u"n", std::u16string(51, u'1'), u"h"},
+      {"hash of 51 Chinese characters", u"n", u"1", std::u16string(51, u'中')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(f.Add(c.name, c.size, c.hash)) << c.what;
+    EXPECT_EQ(f.db->FileBytes(), before) << c.what;
+    EXPECT_EQ(f.sc.lastAutoNumber, table.lastAutoNumber) << c.what;
+  }
+  EXPECT_EQ(f.Add(std::u16string(255, u'中')), 2) << "255 characters fit, uncompressed";
+  EXPECT_FALSE(f.db->Insert(f.sc, Row{Value::Null()})) << "wrong number of values";
+}
+
+TEST(JetWrite, ReadOnlyDatabaseRefusesChanges) {
+  testing::ScratchDir dir;
+  const auto file = dir.path() / "ro.mdb";
+  ASSERT_TRUE(CreateFavoritesDatabase(file, nullptr));
+  auto db = Database::Open(file, false, nullptr);
+  ASSERT_TRUE(db);
+  auto sc = db->FindTable(u"sc");
+  ASSERT_TRUE(sc);
+  EXPECT_FALSE(db->Insert(*sc, Row(4)));
+}
+
+TEST(JetText, StoredTextRoundTrips) {
+  struct Case {
+    std::u16string text;
+    bool compress;
+    std::size_t storedSize;
+  };
+  const Case cases[] = {
+      {u"", true, 0},
+      {u"abc", true, 5},                      // FF FE + one byte each
+      {u"abc", false, 6},
+      {u"中文", true, 4},                     // compression would not save space
+      {u"a中b", true, 6},                     // compressed it would take 8 bytes
+      {std::u16string(u"a\0b", 3), true, 6},  // a zero character cannot be compressed
+      {u"\u00e9t\u00e9", true, 5},
+  };
+  for (const Case& c : cases) {
+    const Bytes stored = EncodeText(c.text, c.compress);
+    EXPECT_EQ(stored.size(), c.storedSize) << ToUtf8(c.text);
+    EXPECT_EQ(DecodeText(stored), c.text) << ToUtf8(c.text);
+  }
+}
+
+TEST(JetText, Utf8ConversionTable) {
+  struct Case {
+    std::string utf8;
+    std::u16string text;
+  };
+  const Case cases[] = {{"", u""}, {"abc", u"abc"}, {"\xE4\xB8\xAD", u"中"}, {"\xF0\x9F\x98\x80", u"\U0001F600"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ToUtf8(c.text), c.utf8);
+    EXPECT_EQ(FromUtf8(c.utf8), c.text);
+  }
+  for (const char* bad : {"\xE4\xB8", "\xFF", "\x80", "\xF4\x90\x80\x80"}) EXPECT_FALSE(FromUtf8(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace vexo::jet
