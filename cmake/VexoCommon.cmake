@@ -4,8 +4,10 @@ set(VEXO_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
 add_library(vexo_options INTERFACE)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # The system's texts are GBK: every narrow literal is stored in GBK.
-  target_compile_options(vexo_options INTERFACE -finput-charset=UTF-8 -fexec-charset=GBK)
+  # The system's texts are GBK: every narrow literal is stored in GBK. GB18030
+  # gives the same bytes for every GBK character and, unlike GBK, also takes
+  # the "µs" inside the standard library's <chrono>.
+  target_compile_options(vexo_options INTERFACE -finput-charset=UTF-8 -fexec-charset=GB18030)
 elseif(MSVC)
   target_compile_options(vexo_options INTERFACE /source-charset:utf-8 /execution-charset:.936)
 endif()

@@ -1,6 +1,8 @@
 // Data protection for the current user (DPAPI), without any user interface.
-#include <wincrypt.h>
 #include <windows.h>
+
+// wincrypt.h needs the types of windows.h first.
+#include <wincrypt.h>
 
 #include <climits>
 
