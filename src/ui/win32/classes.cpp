@@ -94,7 +94,7 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     default:
       if (node && node->kind != Kind::Window && node->kind != Kind::TabControl &&
-          CommonMouseEvent(*node, hwnd, msg, wp)) {
+          CommonMouseEvent(*node, hwnd, msg, wp, lp)) {
         return msg == WM_SETCURSOR ? TRUE : 0;
       }
       break;

@@ -31,6 +31,8 @@ void ListViewNotify(Node& node, const NMHDR& header);
 // The height of a report row as the list view lays it out now.
 int MeasureRowHeight(HWND hwnd);
 // Mouse and focus events of our own classes, shared by buttons, labels and panels.
-bool CommonMouseEvent(Node& node, HWND hwnd, UINT msg, WPARAM wp);
+bool CommonMouseEvent(Node& node, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// Whether the pointer position of a mouse message lies inside the control.
+bool PointerInside(HWND hwnd, LPARAM lp);
 
 }  // namespace vexo::ui::win32

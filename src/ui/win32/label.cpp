@@ -61,7 +61,7 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     default:
       break;
   }
-  if (CommonMouseEvent(*n, hwnd, msg, wp)) return msg == WM_SETCURSOR ? TRUE : 0;
+  if (CommonMouseEvent(*n, hwnd, msg, wp, lp)) return msg == WM_SETCURSOR ? TRUE : 0;
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 

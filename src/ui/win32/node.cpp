@@ -176,7 +176,14 @@ void Raise(const std::function<void()>& slot) {
   if (handler) handler();
 }
 
-bool CommonMouseEvent(Node& node, HWND hwnd, UINT msg, WPARAM wp) {
+bool PointerInside(HWND hwnd, LPARAM lp) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  return PtInRect(&rc, at) != FALSE;
+}
+
+bool CommonMouseEvent(Node& node, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Control* owner = node.owner;
   switch (msg) {
     case WM_SETCURSOR:
@@ -195,7 +202,8 @@ bool CommonMouseEvent(Node& node, HWND hwnd, UINT msg, WPARAM wp) {
       if (node.pressed) {
         node.pressed = false;
         ReleaseCapture();
-        if (owner) Raise(owner->onClick);
+        // Released elsewhere: the press is taken back, as with any button.
+        if (owner && PointerInside(hwnd, lp)) Raise(owner->onClick);
       }
       return true;
     case WM_KILLFOCUS:

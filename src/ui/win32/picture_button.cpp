@@ -75,7 +75,7 @@ LRESULT CALLBACK PictureButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_LBUTTONUP:
       // A click toggles a checkable button before the click handler runs.
-      if (n->pressed && (n->style & kCheckable)) {
+      if (n->pressed && (n->style & kCheckable) && PointerInside(hwnd, lp)) {
         n->checked = !n->checked;
         InvalidateRect(hwnd, nullptr, FALSE);
       }
@@ -87,7 +87,7 @@ LRESULT CALLBACK PictureButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     default:
       break;
   }
-  if (CommonMouseEvent(*n, hwnd, msg, wp)) return msg == WM_SETCURSOR ? TRUE : 0;
+  if (CommonMouseEvent(*n, hwnd, msg, wp, lp)) return msg == WM_SETCURSOR ? TRUE : 0;
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 

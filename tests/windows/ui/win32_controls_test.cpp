@@ -89,6 +89,12 @@ TEST_F(Win32Controls, ClickRaisesMouseDownThenClickAndTicksACheckableButton) {
   SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
   EXPECT_FALSE(tick.Checked());
   EXPECT_EQ(events.back(), "click off");
+  // Pressed, then released away from the button: no click, no tick.
+  events.clear();
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(200, 3));
+  EXPECT_EQ(events, (std::vector<std::string>{"down"}));
+  EXPECT_FALSE(tick.Checked());
 }
 
 TEST_F(Win32Controls, TransparentLabelShowsThePictureBehindIt) {
