@@ -9,20 +9,27 @@ namespace vexo::sandbox {
 namespace {
 
 // A route also matches the absolute target a client sends to a proxy.
-std::string Route(const char* path) { return std::string("(?:https?://[^/]+)?") + path; }
+std::string Route(const char* path) {
+  return std::string("(?:https?://[^/]+)?") + path;
+}
 
 std::string Echo(const httplib::Request& req) {
   std::string text = req.method + " " + req.target + " " + req.version + "\r\n";
   for (const auto& [name, value] : req.headers) {
-    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+      continue;
     text += name + ": " + value + "\r\n";
   }
   return text + "\r\n" + req.body;
 }
 
-void AnswerEcho(const httplib::Request& req, httplib::Response& res) { res.set_content(Echo(req), "text/plain"); }
+void AnswerEcho(const httplib::Request& req, httplib::Response& res) {
+  res.set_content(Echo(req), "text/plain");
+}
 
-std::string Host(const httplib::Request& req) { return req.get_header_value("Host"); }
+std::string Host(const httplib::Request& req) {
+  return req.get_header_value("Host");
+}
 std::string PortOf(const httplib::Request& req) {
   const std::string host = Host(req);
   const auto colon = host.rfind(':');
@@ -138,7 +145,8 @@ void AddLabRoutes(httplib::Server& server, const std::atomic<bool>& stopping) {
     res.set_content("found", "text/plain");
   });
   both("/lab/slow", [&stopping](const httplib::Request& req, httplib::Response& res) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(IntParam(req, "ms", 5000));
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(IntParam(req, "ms", 5000));
     while (!stopping && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     res.set_content("slow", "text/plain");

@@ -22,7 +22,8 @@ namespace {
 std::string HeaderLines(const httplib::Headers& headers) {
   std::string text;
   for (const auto& [name, value] : headers) {
-    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+    if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+      continue;
     if (!text.empty()) text += "\r\n";
     text += name + ": " + value;
   }
@@ -43,7 +44,9 @@ std::string PathOf(const std::string& path) {
 
 Sandbox::Sandbox(SandboxOptions options) : options_(std::move(options)), services_(MakeServices()) {}
 
-Sandbox::~Sandbox() { Stop(); }
+Sandbox::~Sandbox() {
+  Stop();
+}
 
 bool Sandbox::StartServer(Running& running, int port) {
   httplib::Server& server = *running.server;
@@ -126,7 +129,9 @@ std::string Sandbox::BaseUrl(std::string_view service) const {
   return (s->Secure() ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(Port(service));
 }
 
-std::filesystem::path Sandbox::CaFile() const { return caFile_; }
+std::filesystem::path Sandbox::CaFile() const {
+  return caFile_;
+}
 
 std::vector<std::pair<std::string, int>> Sandbox::Ports() const {
   std::vector<std::pair<std::string, int>> ports;
@@ -160,7 +165,8 @@ void Sandbox::AddAdminRoutes() {
   admin.Get("/admin/requests", [this](const httplib::Request&, httplib::Response& res) {
     std::string text;
     for (const RecordedRequest& r : log_.All())
-      text += "=== " + r.service + " " + r.method + " " + r.target + "\r\n" + r.headers + "\r\n\r\n" + r.body + "\r\n";
+      text += "=== " + r.service + " " + r.method + " " + r.target + "\r\n" + r.headers + "\r\n\r\n" +
+              r.body + "\r\n";
     res.set_content(text, "text/plain");
   });
   admin.Get("/admin/count", [this](const httplib::Request& req, httplib::Response& res) {
@@ -200,7 +206,8 @@ void Sandbox::AddAdminRoutes() {
       const auto colon = line.find(':');
       if (colon == std::string::npos) continue;
       const auto value = line.find_first_not_of(' ', colon + 1);
-      answer.headers.emplace_back(line.substr(0, colon), value == std::string::npos ? "" : line.substr(value));
+      answer.headers.emplace_back(line.substr(0, colon),
+                                  value == std::string::npos ? "" : line.substr(value));
     }
     if (req.has_param("type")) answer.contentType = req.get_param_value("type");
     answer.body = req.body;

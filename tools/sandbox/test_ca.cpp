@@ -44,13 +44,15 @@ bool Make(const std::filesystem::path& dir, const TestCa& ca) {
            "subjectAltName=DNS:localhost,IP:127.0.0.1\n";
     if (!ext) return false;
   }
-  return RunOpenssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "30", "-keyout", caKey,
-                     "-out", ca.caCert.string(), "-subj", "/CN=Vexo Sandbox Test CA", "-addext",
-                     "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"}) &&
-         RunOpenssl({"req", "-newkey", "rsa:2048", "-nodes", "-sha256", "-keyout", ca.serverKey.string(), "-out",
-                     request, "-subj", "/CN=localhost"}) &&
-         RunOpenssl({"x509", "-req", "-sha256", "-days", "30", "-in", request, "-CA", ca.caCert.string(), "-CAkey",
-                     caKey, "-CAcreateserial", "-out", ca.serverCert.string(), "-extfile", extensions});
+  return RunOpenssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "30", "-keyout",
+                     caKey, "-out", ca.caCert.string(), "-subj", "/CN=Vexo Sandbox Test CA", "-addext",
+                     "basicConstraints=critical,CA:TRUE", "-addext",
+                     "keyUsage=critical,keyCertSign,cRLSign"}) &&
+         RunOpenssl({"req", "-newkey", "rsa:2048", "-nodes", "-sha256", "-keyout", ca.serverKey.string(),
+                     "-out", request, "-subj", "/CN=localhost"}) &&
+         RunOpenssl({"x509", "-req", "-sha256", "-days", "30", "-in", request, "-CA", ca.caCert.string(),
+                     "-CAkey", caKey, "-CAcreateserial", "-out", ca.serverCert.string(), "-extfile",
+                     extensions});
 }
 
 }  // namespace

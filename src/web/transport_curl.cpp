@@ -1,0 +1,264 @@
+// The transport over libcurl, for the Linux build. One easy handle per
+// request, driven through a multi handle so that the body is read piece by
+// piece as it arrives instead of being gathered whole first.
+#include <curl/curl.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+#include "web/text.h"
+#include "web/transport.h"
+
+namespace vexo {
+namespace {
+
+void EnsureCurlReady() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  (void)ready;
+}
+
+// The process-wide cookie store that stands in for the platform's: every
+// request that does not bring its own cookie text shares it.
+class CookieStore {
+ public:
+  static CURLSH* Handle() {
+    static CookieStore store;
+    return store.share_;
+  }
+
+ private:
+  CookieStore() : share_(curl_share_init()) {
+    if (!share_) return;
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &Lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+  }
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<CookieStore*>(self)->locks_[Index(data)].lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* self) {
+    static_cast<CookieStore*>(self)->locks_[Index(data)].unlock();
+  }
+  static std::size_t Index(curl_lock_data data) {
+    return std::min<std::size_t>(static_cast<std::size_t>(data), CURL_LOCK_DATA_LAST);
+  }
+
+  CURLSH* share_;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST + 1> locks_;
+};
+
+class CurlTransport final : public Transport {
+ public:
+  explicit CurlTransport(TransportOptions options) : options_(std::move(options)) {}
+  ~CurlTransport() override { Close(); }
+  CurlTransport(const CurlTransport&) = delete;
+  CurlTransport& operator=(const CurlTransport&) = delete;
+
+  bool Open(std::string_view agent, const std::optional<std::string>& proxyList) override {
+    EnsureCurlReady();
+    easy_ = curl_easy_init();
+    multi_ = curl_multi_init();
+    agent_ = agent;
+    constexpr std::string_view kHttpProxy = "http=";
+    if (proxyList && proxyList->starts_with(kHttpProxy)) httpProxy_ = proxyList->substr(kHttpProxy.size());
+    return easy_ && multi_;
+  }
+
+  bool Connect(std::string_view host, int port) override {
+    if (!easy_ || host.empty() || port <= 0 || port > 65535) return false;
+    host_ = host;
+    port_ = port;
+    return true;
+  }
+
+  bool OpenRequest(std::string_view verb, std::string_view object, std::uint32_t flags) override {
+    if (host_.empty()) return false;
+    verb_ = verb;
+    object_ = object;
+    flags_ = flags;
+    return true;
+  }
+
+  bool Send(std::string_view headerText, std::string_view body) override {
+    if (!easy_ || !multi_ || host_.empty()) return false;
+    const bool secure = (flags_ & kFlagSecure) != 0;
+    const std::string url =
+        std::string(secure ? "https://" : "http://") + host_ + ":" + std::to_string(port_) + object_;
+    curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, agent_.c_str());
+    // The answer's status line is read as "HTTP/1.1 ...": never HTTP/2.
+    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+    SetTimeouts();
+    SetTls();
+    // The proxy list names a proxy for http only, as WinINet reads it; an
+    // empty proxy also keeps libcurl from taking one from the environment.
+    curl_easy_setopt(easy_, CURLOPT_PROXY, secure ? "" : httpProxy_.c_str());
+    const bool follow = (flags_ & kFlagNoAutoRedirect) == 0;
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxTransportRedirects);
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if ((flags_ & kFlagNoCookies) == 0 && CookieStore::Handle()) {
+      curl_easy_setopt(easy_, CURLOPT_SHARE, CookieStore::Handle());
+      curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");  // the cookie engine on, nothing read from disk
+    }
+    SetHeaders(headerText);
+    body_ = body;
+    if (verb_ == "POST") {
+      curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
+      curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.data());
+    } else if (verb_ == "GET") {
+      curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    } else {
+      curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, verb_.c_str());
+    }
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+      done_ = true;
+      return false;
+    }
+    added_ = true;
+    return true;
+  }
+
+  std::size_t Read(Bytes& body) override {
+    if (!added_) return 0;
+    const std::size_t before = body.size();
+    sink_ = &body;
+    sinkStart_ = before;
+    while (body.size() == before && !done_) Pump();
+    sink_ = nullptr;
+    return body.size() - before;
+  }
+
+  std::optional<std::uint64_t> ContentLength() override {
+    curl_off_t length = -1;
+    if (!easy_ || curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+        length < 0)
+      return std::nullopt;
+    return static_cast<std::uint64_t>(length);
+  }
+
+  std::string RawHeaders() override { return rawHeaders_; }
+
+  void Close() override {
+    if (multi_ && easy_ && added_) curl_multi_remove_handle(multi_, easy_);
+    added_ = false;
+    if (easy_) curl_easy_cleanup(easy_);
+    if (multi_) curl_multi_cleanup(multi_);
+    if (headerList_) curl_slist_free_all(headerList_);
+    easy_ = nullptr;
+    multi_ = nullptr;
+    headerList_ = nullptr;
+  }
+
+ private:
+  // Redirects the transport follows by itself, as the platform's client does.
+  static constexpr long kMaxTransportRedirects = 10;
+  // Bigger than libcurl's 16 KB: fewer wake-ups on a big answer.
+  static constexpr long kReceiveBuffer = 256 * 1024;
+
+  void SetTimeouts() {
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeoutMs));
+    // No byte for the receive time-out ends the request; libcurl counts in seconds.
+    const long seconds = std::max(1L, static_cast<long>((options_.receiveTimeoutMs + 999) / 1000));
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, seconds);
+  }
+
+  void SetTls() {
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options_.caFile.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, options_.caFile.c_str());
+  }
+
+  void SetHeaders(std::string_view headerText) {
+    for (const Text& line : Split(headerText, "\r\n")) {
+      if (line.find(':') == Text::npos) continue;  // libcurl would read a bare name as "remove"
+      headerList_ = curl_slist_append(headerList_, line.c_str());
+    }
+    // WinINet sends a body at once; libcurl would wait for "100 Continue".
+    headerList_ = curl_slist_append(headerList_, "Expect:");
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+  }
+
+  void Pump() {
+    int running = 0;
+    if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+      done_ = true;
+      return;
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+      if (message->msg == CURLMSG_DONE) done_ = true;
+    }
+    if (!done_ && !Received()) curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+  }
+  // Before the first body bytes: room for the announced size at once, in
+  // huge pages where it is big. Touching 64 MB of fresh small pages costs
+  // more than receiving them.
+  void PrepareSink() {
+    sinkPrepared_ = true;
+    const auto length = ContentLength();
+    if (!length || *length > kMaxBodyReserve) return;
+    sink_->reserve(sink_->size() + static_cast<std::size_t>(*length));
+    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    if (*length < 4 * kHugePage) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(sink_->data());
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + sink_->capacity()) & ~(kHugePage - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // advice only
+  }
+
+  bool Received() const { return sink_ && sink_->size() > sinkStart_; }
+  static constexpr int kPollMs = 200;
+
+  static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self) {
+    // Only called from Pump, inside Read, so there is always a sink.
+    auto* transport = static_cast<CurlTransport*>(self);
+    if (!transport->sink_) return 0;  // ends the transfer rather than lose bytes
+    if (!transport->sinkPrepared_) transport->PrepareSink();
+    transport->sink_->append(data, size * count);
+    return size * count;
+  }
+
+  static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& raw = static_cast<CurlTransport*>(self)->rawHeaders_;
+    std::string_view line(data, size * count);
+    // Each answer of a followed redirect starts anew: only the final one counts.
+    if (line.starts_with("HTTP/")) raw.clear();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    raw.append(line);
+    raw.append("\r\n");
+    return size * count;
+  }
+
+  TransportOptions options_;
+  CURL* easy_ = nullptr;
+  CURLM* multi_ = nullptr;
+  curl_slist* headerList_ = nullptr;
+  bool added_ = false;
+  bool done_ = false;
+  std::string agent_, httpProxy_, host_, verb_, object_, body_;
+  int port_ = 0;
+  std::uint32_t flags_ = 0;
+  Bytes* sink_ = nullptr;  // the body being read into, during Read
+  bool sinkPrepared_ = false;
+  std::size_t sinkStart_ = 0;
+  std::string rawHeaders_;
+};
+
+}  // namespace
+
+std::unique_ptr<Transport> MakePlatformTransport(const TransportOptions& options) {
+  return std::make_unique<CurlTransport>(options);
+}
+
+}  // namespace vexo

@@ -1,0 +1,31 @@
+// Where the request routine's wire tests find the sandbox's "/lab/"
+// endpoints, and the transport they go through. One test program per
+// transport defines Lab(): libcurl against an in-process sandbox, WinINet
+// under Wine against the sandbox running natively.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "web/http.h"
+
+namespace vexo::test {
+
+class HttpLab {
+ public:
+  virtual ~HttpLab() = default;
+  virtual std::string HttpBase() const = 0;       // "http://127.0.0.1:port"
+  virtual std::string HttpsBase() const = 0;      // "https://localhost:port"
+  virtual std::string ProxyHostPort() const = 0;  // a sandbox server, acting as HTTP proxy
+  // Requests the sandbox received whose target holds `needle`.
+  virtual int CountRequests(std::string_view needle) = 0;
+  // The platform transport, trusting the sandbox's authority.
+  virtual TransportFactory Transport(TransportOptions options = {}) const = 0;
+  // A transport that does not trust the sandbox's authority; null where the
+  // authority is trusted for the whole test environment.
+  virtual TransportFactory UntrustingTransport() const = 0;
+};
+
+HttpLab& Lab();
+
+}  // namespace vexo::test
