@@ -1,0 +1,172 @@
+#include "search/search_actions.h"
+
+#include <atomic>
+#include <limits>
+#include <mutex>
+#include <random>
+
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/prompt.h"
+#include "app/workers.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "search/providers.h"
+#include "search/result_list.h"
+#include "search/result_parsers.h"
+#include "search/search_hooks.h"
+#include "search/search_seams.h"
+#include "web/encoding.h"
+#include "web/http.h"
+
+namespace vexo {
+
+std::function<void()> AddTaskJobHook;
+std::function<void(const std::string& resultLink)> PlayResultLinkHook;
+
+namespace {
+
+std::mutex pinMutex;
+std::string pinnedProvider;
+
+// The keyword of 搜索内容框, or nothing (and the warning shown) when the box
+// is empty or holds its placeholder.
+std::optional<std::string> CheckedKeyword(MainWindow& form) {
+  std::string keyword = form.搜索内容框.Text();
+  if (keyword.empty() || keyword == kSearchPlaceholder) {
+    form.搜索状态提示.SetText(kSearchKeywordWarning);
+    return std::nullopt;
+  }
+  return keyword;
+}
+
+void StartSearchJob(std::string provider, std::string url) {
+  StartWorker([provider = std::move(provider), url = std::move(url)] { SearchJob(provider, url); });
+}
+
+}  // namespace
+
+void PinSearchProvider(std::string_view provider) {
+  std::lock_guard lock(pinMutex);
+  pinnedProvider = provider;
+}
+
+std::string PinnedSearchProvider() {
+  std::lock_guard lock(pinMutex);
+  return pinnedProvider;
+}
+
+std::string PickSearchProvider(int count) {
+  if (std::string pinned = PinnedSearchProvider(); !pinned.empty()) return pinned;
+  // Two seeds taken in the same millisecond still differ.
+  static std::atomic<unsigned> drawCounter{0};
+  std::mt19937 generator(platform::TickMilliseconds() + drawCounter.fetch_add(1));
+  std::uniform_int_distribution<int> digit(1, kProviderCount);
+  std::string result;
+  for (int i = 0; i < count; ++i) result += static_cast<char>('0' + digit(generator));
+  return result;
+}
+
+int PageNumberOf(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    // A longer number stays at the largest page rather than wrapping round.
+    if (value > std::numeric_limits<int>::max()) value = std::numeric_limits<int>::max();
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+void StartSearch() {
+  MainWindow& form = MainForm();
+  const std::optional<std::string> keyword = CheckedKeyword(form);
+  if (!keyword) return;
+  const std::string encoded = UrlEncode(*keyword, true, true);
+  form.搜索BN.SetEnabled(false);
+  ShowPrompt();
+  form.提示框提示标签.SetText(kSearchingText);
+  const std::string provider = PickSearchProvider(1);
+  SearchProvider.Set(provider);
+  form.超级列表框1.Clear();
+  StartSearchJob(provider, FirstPageUrl(provider, encoded));
+}
+
+void LoadMoreResults() {
+  MainWindow& form = MainForm();
+  SearchPage = PageNumberOf(form.页数.Text());
+  const std::optional<std::string> keyword = CheckedKeyword(form);
+  if (!keyword) return;
+  const std::string encoded = UrlEncode(*keyword, true, true);
+  const std::string page = std::to_string(static_cast<long long>(SearchPage.load()) + 1);
+  const std::string provider = SearchProvider.Get();
+  if (ProviderNumber(provider) == 0) return;
+  StartSearchJob(provider, FurtherPageUrl(provider, encoded, page));
+}
+
+void SearchJob(const std::string& provider, const std::string& url) {
+  MainWindow& form = MainForm();
+  Text page;
+  {
+    // Held from before the fetch until the rows are in: a waiting job's rows
+    // go in after those of the job ahead of it. No window-thread handler
+    // takes this lock, so filling the list under it cannot deadlock.
+    std::lock_guard lock(SearchLock);
+    page = ResultPageText(HttpFetchBytes(url));
+    ParseResultNames(provider, page, ResultNames);
+    ParseResultSizes(provider, page, ResultSizes);
+    ParseResultHashes(provider, page, ResultHashes);
+    FillResultList(form.超级列表框1, ResultNames, ResultSizes, ResultHashes);
+  }
+  form.搜索BN.SetEnabled(true);
+  form.提示框提示标签.SetText(kSearchLoadedText);
+  HidePromptLater();
+  form.搜索状态提示.SetText(kSearchDoneText);
+  form.加载更多BN.SetVisible(HasNextPageMarker(provider, page));
+}
+
+std::string SelectedResultLink() {
+  const ui::ListView& list = MainForm().超级列表框1;
+  return kResultLinkPrefix + list.Cell(list.Selection(), 3);
+}
+
+void ShowResultMenu() {
+  MainWindow& form = MainForm();
+  if (form.超级列表框1.Cell(form.超级列表框1.Selection(), 0).empty()) return;
+  form.右键菜单.Popup();
+}
+
+void AddResultToCloud() {
+  MainWindow& form = MainForm();
+  CurrentLink.Set(SelectedResultLink());
+  ShowPrompt();
+  form.提示框提示标签.SetText(kAddingToCloudText);
+  if (AddTaskJobHook) StartWorker(AddTaskJobHook);
+}
+
+void PlaySelectedResult() {
+  if (PlayResultLinkHook) PlayResultLinkHook(SelectedResultLink());
+}
+
+void CopyResultLink() {
+  platform::SetClipboardText(SelectedResultLink());
+}
+
+void BindSearchHandlers(MainWindow& form) {
+  form.搜索BN.onClick = StartSearch;
+  // The key goes on to the box in every case; Enter also searches.
+  form.搜索内容框.onKeyDown = [](int key) {
+    if (key == kEnterKey) StartSearch();
+  };
+  form.加载更多BN.onClick = LoadMoreResults;
+  form.超级列表框1.onRightClick = ShowResultMenu;
+  form.超级列表框1.onDoubleClick = AddResultToCloud;
+  form.右键菜单.OnPick("加入百度云", AddResultToCloud);
+  form.右键菜单.OnPick("破解迅雷", PlaySelectedResult);
+  form.右键菜单.OnPick("复制地址", CopyResultLink);
+}
+
+}  // namespace vexo
