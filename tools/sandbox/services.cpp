@@ -4,6 +4,7 @@
 
 #include "app/hosts.h"
 #include "sandbox/cloud_service.h"
+#include "sandbox/notice_service.h"
 #include "sandbox/offline_captcha_service.h"
 #include "sandbox/passport_service.h"
 #include "sandbox/provider_service.h"
@@ -34,8 +35,9 @@ std::vector<std::unique_ptr<Service>> MakeServices() {
       {"offline-captcha", "OfflineCaptchaHost", false,
        [] { return std::unique_ptr<Service>(new OfflineCaptchaService); }},
       {"portal", "PortalHost", false},
-      {"play-api", "PlayApiHost", false},     {"notice", "NoticeHost", false},
-      {"tv", "TvHost", false},
+      {"play-api", "PlayApiHost", false},
+      {"notice", "NoticeHost", false, [] { return std::unique_ptr<Service>(new NoticeService); }},
+      {"tv", "TvHost", false, [] { return std::unique_ptr<Service>(new TvService); }},
       {"provider1", "ProviderHost1", false, [] { return MakeProvider(1); }},
       {"provider2", "ProviderHost2", false, [] { return MakeProvider(2); }},
       {"provider3", "ProviderHost3", false, [] { return MakeProvider(3); }},
