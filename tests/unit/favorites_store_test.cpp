@@ -1,0 +1,128 @@
+// The favourites table through the store, with the client's GBK texts and a
+// data folder named in Chinese.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "favorites/store.h"
+#include "jet/favorites_template.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+namespace vexo::favorites {
+namespace {
+
+class FavoritesStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() / ("vexo-fav-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(root_);
+    folder_ = platform::WideToMultiByte(platform::kCodePageGbk, root_.u16string()) + "\\Vexo影音";
+    ASSERT_TRUE(platform::CreateFolder(folder_));
+    db_ = folder_ + "\\Favorites.mdb";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  std::filesystem::path root_;
+  std::string folder_;
+  std::string db_;  // GBK path text, as FavoritesPath
+};
+
+TEST_F(FavoritesStore, TemplateIsWrittenOnceAndNeverReplaced) {
+  ASSERT_TRUE(WriteFavoritesTemplate(db_));
+  auto bytes = platform::ReadFileBytes(db_);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes, jet::FavoritesTemplate());
+  ASSERT_TRUE(StoreFavorite(db_, "a", "1", "h"));
+  EXPECT_FALSE(WriteFavoritesTemplate(db_));
+  ASSERT_TRUE(ReadFavorites(db_));
+  EXPECT_EQ(ReadFavorites(db_)->size(), 1u) << "the existing database was kept";
+}
+
+TEST_F(FavoritesStore, AddedRowsReadBackInTableOrderWithGbkTexts) {
+  ASSERT_TRUE(WriteFavoritesTemplate(db_));
+  EXPECT_EQ(StoreFavorite(db_, "流浪地球.2019.1080p", "2.5 GB", "0123456789ABCDEF0123456789ABCDEF01234567"), 1);
+  EXPECT_EQ(StoreFavorite(db_, "Sintel", "700 MB", "FEDCBA98"), 2);
+  // The same result again is stored again.
+  EXPECT_EQ(StoreFavorite(db_, "Sintel", "700 MB", "FEDCBA98"), 3);
+  EXPECT_EQ(StoreFavorite(db_, "", "", ""), 4);
+  auto rows = ReadFavorites(db_);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 4u);
+  EXPECT_EQ((*rows)[0].id, 1);
+  EXPECT_EQ((*rows)[0].name, "流浪地球.2019.1080p");
+  EXPECT_EQ((*rows)[0].size, "2.5 GB");
+  EXPECT_EQ((*rows)[0].hash, "0123456789ABCDEF0123456789ABCDEF01234567");
+  EXPECT_EQ((*rows)[2].id, 3);
+  EXPECT_EQ((*rows)[2].name, "Sintel");
+  EXPECT_EQ((*rows)[3].name, "");
+}
+
+TEST_F(FavoritesStore, RemoveFindsTheRowByItsNumber) {
+  ASSERT_TRUE(WriteFavoritesTemplate(db_));
+  for (const char* name : {"一", "二", "三"}) ASSERT_TRUE(StoreFavorite(db_, name, "1 GB", "H"));
+  EXPECT_TRUE(RemoveFavorite(db_, 2));
+  EXPECT_FALSE(RemoveFavorite(db_, 2)) << "already gone";
+  EXPECT_FALSE(RemoveFavorite(db_, 99));
+  auto rows = ReadFavorites(db_);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ((*rows)[0].name, "一");
+  EXPECT_EQ((*rows)[1].name, "三");
+  EXPECT_EQ(StoreFavorite(db_, "四", "1 GB", "H"), 4) << "IDs are never reused";
+}
+
+TEST_F(FavoritesStore, MissingOrForeignDatabaseDoesNothing) {
+  EXPECT_FALSE(StoreFavorite(db_, "a", "1", "h"));
+  EXPECT_FALSE(ReadFavorites(db_));
+  EXPECT_FALSE(RemoveFavorite(db_, 1));
+  EXPECT_FALSE(platform::FileExists(db_)) << "no file comes into being";
+  ASSERT_TRUE(platform::WriteFileBytes(db_, "not a database"));
+  EXPECT_FALSE(StoreFavorite(db_, "a", "1", "h"));
+  EXPECT_FALSE(ReadFavorites(db_));
+  EXPECT_EQ(*platform::ReadFileBytes(db_), "not a database");
+}
+
+TEST_F(FavoritesStore, TooLongTextsAreRefusedAndNothingIsStored) {
+  ASSERT_TRUE(WriteFavoritesTemplate(db_));
+  std::string chinese255;
+  for (int i = 0; i < 255; ++i) chinese255 += "中";
+  struct Case {
+    std::string name, size, hash;
+    bool stored;
+  };
+  const Case cases[] = {
+      {chinese255, "1", "h", true},
+      {chinese255 + "a", "1", "h", false},
+      {"a", std::string(50, '1'), std::string(50, 'f'), true},
+      {"a", std::string(51, '1'), "h", false},
+      {"a", "1", std::string(51, 'f'), false},
+  };
+  std::size_t expected = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(StoreFavorite(db_, c.name, c.size, c.hash).has_value(), c.stored) << c.name.size();
+    expected += c.stored ? 1 : 0;
+    EXPECT_EQ(ReadFavorites(db_)->size(), expected);
+  }
+}
+
+TEST(FavoriteKey, KeyTextIsIdPlus10000AndOnlyDigitsGoBack) {
+  EXPECT_EQ(FavoriteKeyText(1), "10001");
+  EXPECT_EQ(FavoriteKeyText(123), "10123");
+  struct Case {
+    const char* key;
+    std::optional<int32_t> id;
+  };
+  const Case cases[] = {
+      {"10001", 1},     {"10000", 0},          {"12345", 2345},      {"9999", -1}, {"", std::nullopt},
+      {"abc", std::nullopt}, {"10001'", std::nullopt}, {"1' OR '1'='1", std::nullopt}, {"10001 ", std::nullopt},
+      {"-10001", std::nullopt}, {"+10001", std::nullopt}, {"99999999999999999999", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FavoriteIdFromKeyText(c.key), c.id) << c.key;
+}
+
+}  // namespace
+}  // namespace vexo::favorites
