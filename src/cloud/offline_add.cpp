@@ -1,0 +1,73 @@
+#include "cloud/offline_add.h"
+
+#include <algorithm>
+
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/navigation.h"
+#include "app/now_stamp.h"
+#include "app/prompt.h"
+#include "app/workers.h"
+#include "cloud/offline_request.h"
+#include "cloud/offline_session.h"
+#include "web/http.h"
+
+namespace vexo {
+namespace {
+
+void ShowCaptchaRow(MainWindow& form, const Text& answer, std::string_view message) {
+  form.提示框.SetHeight(kPromptCaptchaHeight);
+  form.提示框提示标签.SetText(message);
+  // A picture that cannot be fetched leaves the canvas empty; the user can
+  // still type and submit.
+  form.画板1.SetBackgroundImage(HttpFetchBytes(OfflineCaptchaUrl(answer)));
+}
+
+}  // namespace
+
+void AddTaskJob() {
+  MainWindow& form = MainForm();
+  const Text url = AddTaskUrl(LoginToken.Get());
+  const Text body = AddTaskBody(CurrentLink.Get(), form.提交验证码.Text(), OfflineVcode.Get(), NowStamp());
+  Text answer = PostWithSessionCookies(url, body);
+  answer.erase(std::remove(answer.begin(), answer.end(), '"'), answer.end());
+  const AddTaskAnswer read = ReadAddTaskAnswer(answer);
+  OfflineVcode.Set(read.vcode);
+  const AddTaskOutcome& outcome = AddTaskOutcomeFor(read.errorText);
+  switch (outcome.step) {
+    case AddTaskStep::ShowLoginPage:
+      form.提示框提示标签.SetText(outcome.message);
+      form.A高级选择夹.SetCurrentPage(kPageMyMovies);
+      form.B我的影片选择夹.SetCurrentPage(kPageLogin);
+      HidePromptLater();
+      break;
+    case AddTaskStep::HideLater:
+      form.提示框提示标签.SetText(outcome.message);
+      HidePromptLater();
+      break;
+    case AddTaskStep::ShowCaptcha:
+      ShowCaptchaRow(form, answer, outcome.message);
+      break;
+    case AddTaskStep::ShowVideoPage:
+      form.A高级选择夹.SetCurrentPage(kPageMyMovies);
+      form.B我的影片选择夹.SetCurrentPage(kPageCloudVideos);
+      HidePromptLater();
+      break;
+    case AddTaskStep::KeepWaiting:
+      break;
+  }
+}
+
+void SubmitOfflineCaptcha() {
+  MainForm().提示框提示标签.SetText("正在提交数据,请稍后......");
+  StartWorker(AddTaskJob);
+}
+
+void StartAddTask(std::string_view link, std::string_view waitingText) {
+  CurrentLink.Set(link);
+  ShowPrompt();
+  MainForm().提示框提示标签.SetText(waitingText);
+  StartWorker(AddTaskJob);
+}
+
+}  // namespace vexo

@@ -1,0 +1,25 @@
+// The cloud video list: loading it into 视频列表框, its menu and deletions.
+#pragma once
+
+#include <functional>
+
+namespace vexo {
+
+// Worker body: lists the account's video files (the platform's cookie store
+// carries the login).
+void VideoListJob();
+// Right click on 视频列表框: the menu 视频列表菜单, row or no row.
+void ShowVideoMenu();
+// "刷新列表": a reload without a prompt of its own.
+void RefreshVideoList();
+// "删除文件": the selected file; "清空所有": the whole cloud folder, without
+// asking. Window thread; a reload follows.
+void DeleteCloudFile();
+void ClearCloudFolder();
+
+// "双击播放" and a double click on a row play the selected file; playback
+// binds its routine here. Unbound, both do nothing.
+std::function<void()>& CloudVideoPlayer();
+void PlaySelectedCloudVideo();
+
+}  // namespace vexo
