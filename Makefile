@@ -38,6 +38,11 @@ fuzz-smoke:
 	cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j$(JOBS) --target $$(cat build/fuzz/fuzz-targets.txt)
 	tools/fuzz-smoke.sh build/fuzz $(FUZZ_SECONDS)
 
+# Builds vexo.exe for the sandbox profile, starts the sandbox services and the
+# client under Wine (on Xvfb when there is no display); screenshot in build/.
+run: deps
+	@JOBS=$(JOBS) tools/run/run-client.sh
+
 bench: deps
 	cmake --preset linux >/dev/null && cmake --build --preset linux -j$(JOBS)
 	@for b in build/linux/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
