@@ -1,0 +1,2 @@
+# The Jet reader over damaged files: open, list the tables, scan every row, walk the indexes.
+vexo_add_fuzz(fuzz_jet_reader SOURCES ${CMAKE_CURRENT_LIST_DIR}/jet_reader_fuzz.cpp LIBS vexo_jet)

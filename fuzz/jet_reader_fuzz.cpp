@@ -1,0 +1,55 @@
+// Input of at least three pages is a whole file. Shorter input is a list of
+// (3-byte offset, byte) patches to a favourites database holding two rows, so
+// that most runs reach the catalog, the rows and the indexes.
+#include <cstddef>
+#include <cstdint>
+
+#include "jet/database.h"
+#include "jet/favorites_template.h"
+
+namespace {
+
+const vexo::jet::Bytes& FilledTemplate() {
+  static const vexo::jet::Bytes bytes = [] {
+    using namespace vexo::jet;
+    auto db = Database::FromBytes(FavoritesTemplate(), nullptr);
+    auto sc = db->FindTable(u"sc");
+    for (const char16_t* name : {u"first", u"\u7b2c\u4e8c"}) {
+      db->Insert(*sc, Row{Value::Null(), Value::Text(name), Value::Text(u"1 GB"), Value::Text(u"AB")});
+    }
+    db->Commit();
+    return db->FileBytes();
+  }();
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vexo::jet;
+  Bytes file;
+  if (size >= 3 * kPageSize) {
+    file.assign(reinterpret_cast<const char*>(data), size);
+  } else {
+    file = FilledTemplate();
+    for (size_t i = 0; i + 4 <= size; i += 4) {
+      const size_t at = (data[i] | (data[i + 1] << 8) | (static_cast<size_t>(data[i + 2]) << 16)) % file.size();
+      file[at] = static_cast<char>(data[i + 3]);
+    }
+  }
+  auto db = Database::FromBytes(std::move(file), nullptr);
+  if (!db) return 0;
+  if (auto tables = db->Tables(true)) {
+    for (const auto& t : *tables) {
+      auto def = db->ReadTableDef(static_cast<uint32_t>(t.id) & 0xFFFFFF, t.name);
+      if (!def) continue;
+      db->Scan(*def, [](RowId, const Row&) { return true; });
+      for (size_t i = 0; i < def->realIndexes.size(); ++i) db->IndexOrder(*def, i);
+    }
+  }
+  if (auto sc = db->FindTable(u"sc")) {
+    db->Insert(*sc, Row{Value::Null(), Value::Text(u"x"), Value::Null(), Value::Null()});
+    if (auto found = db->FindRow(*sc, 0, Value::Int(1))) db->Delete(*sc, found->first);
+  }
+  return 0;
+}
