@@ -182,6 +182,7 @@ void PassportService::Reset() {
   std::lock_guard lock(mutex_);
   tokens_.clear();
   captchas_.clear();
+  loginBodies_.clear();
   failedLogins_ = 0;
   std::lock_guard sessionsLock(sessionsMutex);
   Sessions().clear();
@@ -198,6 +199,11 @@ std::string PassportService::CaptchaTextOf(std::string_view codeString) const {
   std::lock_guard lock(mutex_);
   const auto it = captchas_.find(std::string(codeString));
   return it == captchas_.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> PassportService::LoginBodies() const {
+  std::lock_guard lock(mutex_);
+  return loginBodies_;
 }
 
 int PassportService::FailedLogins() const {
@@ -278,6 +284,10 @@ void PassportService::AddRoutes(httplib::Server& server) {
     if (!req.has_param("login")) {
       res.status = 404;
       return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      loginBodies_.push_back(req.body);
     }
     std::string session;
     const std::string code = Judge(ParseForm(req.body), session);

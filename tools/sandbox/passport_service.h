@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sandbox/service.h"
 
@@ -31,6 +32,8 @@ class PassportService : public Service {
   // What the captcha with this code string shows; empty when unknown.
   std::string CaptchaTextOf(std::string_view codeString) const;
   int FailedLogins() const;
+  // The bodies of the login requests received since the last Reset, in order.
+  std::vector<std::string> LoginBodies() const;
 
   // The form fields of a login body, percent-decoded (UTF-8 bytes).
   static std::map<std::string, std::string> ParseForm(std::string_view body);
@@ -47,6 +50,7 @@ class PassportService : public Service {
   std::set<std::string> tokens_;
   std::map<std::string, std::string> captchas_;  // code string -> text shown
   int failedLogins_ = 0;
+  std::vector<std::string> loginBodies_;
 };
 
 }  // namespace vexo::sandbox
