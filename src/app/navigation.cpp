@@ -2,6 +2,7 @@
 
 #include "app/hosts.h"
 #include "app/main_window.h"
+#include "cloud/page_entry.h"
 
 namespace vexo {
 namespace {
@@ -55,7 +56,7 @@ void MoviePageChanged() {
   LoadPageOnEntry(q);
 }
 
-void LoadPageOnEntry(int) {}
+void LoadPageOnEntry(int q) { LoadMoviePageOnEntry(q); }
 
 void ShowLiveTv() {
   MainWindow& form = MainForm();

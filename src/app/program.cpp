@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/navigation.h"
 #include "app/startup.h"
+#include "cloud/offline_bind.h"
 #include "ui/window_thread.h"
 
 namespace vexo {
@@ -11,6 +12,7 @@ namespace vexo {
 void BindMainWindowHandlers() {
   BindShell();
   BindNavigation();
+  BindOfflineHandlers(MainForm());
 }
 
 int RunProgram() {

@@ -4,6 +4,7 @@
 #include "cloud/offline_add.h"
 #include "cloud/tasks_jobs.h"
 #include "cloud/videos_jobs.h"
+#include "search/search_hooks.h"
 
 namespace vexo {
 namespace {
@@ -13,6 +14,8 @@ constexpr int kEnterKey = 13;
 }  // namespace
 
 void BindOfflineHandlers(MainWindow& form) {
+  // "加入百度云" of the search results.
+  AddTaskJobHook = AddTaskJob;
   form.提交BN.onClick = SubmitOfflineCaptcha;
   // Other keys reach the box as usual.
   form.提交验证码.onKeyDown = [](int key) {
