@@ -32,7 +32,10 @@ std::vector<R> Layout() {
   rows.push_back(VEXO_ROW(关闭电视直播, window, -1, 399, 17, 14, 16).WithStyle(kHandCursor).Hidden());
   rows.push_back(VEXO_ROW(正在播放BN, window, -1, 419, 15, 120, 40).Hidden());
   rows.push_back(VEXO_ROW(关闭正在播放, window, -1, 520, 17, 14, 16).WithStyle(kHandCursor).Hidden());
-  rows.push_back(VEXO_ROW(版本号标签, window, -1, 641, 30, 100, 24).WithStyle(kTransparent));
+  // Light text: the label lies on the dark header of the background picture.
+  rows.push_back(VEXO_ROW(版本号标签, window, -1, 641, 30, 100, 24)
+                     .WithStyle(kTransparent)
+                     .Colors(ui::Rgb(0xC8, 0xD3, 0xE6), ui::kDefaultColor));
   rows.push_back(VEXO_ROW(时钟1, window, -1, 0, 0, 0, 0));
   rows.push_back(VEXO_ROW(判断状态, window, -1, 705, 400, 280, 24));
 
