@@ -39,4 +39,13 @@ void BM_TextBetweenIgnoringCase(benchmark::State& state) {
 }
 BENCHMARK(BM_TextBetweenIgnoringCase)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
 
+// A marker whose first letter is common in one case and absent in the other:
+// each case's next occurrence is searched once, not once per candidate.
+void BM_FindIgnoringCaseOneCaseOnly(benchmark::State& state) {
+  const std::string page = Repeat("<a href='x'>a</a> ", state.range(0)) + "<A HREF='END'>";
+  for (auto _ : state) benchmark::DoNotOptimize(vexo::Find(page, "a href='end'", 1, true));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_FindIgnoringCaseOneCaseOnly)->Arg(256 << 10)->Arg(512 << 10)->Unit(benchmark::kMillisecond);
+
 }  // namespace

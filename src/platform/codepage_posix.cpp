@@ -173,6 +173,9 @@ class Iconv {
   Iconv(const Iconv&) = delete;
   Iconv& operator=(const Iconv&) = delete;
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  void Reset() {
+    if (ok()) iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+  }
   // Converts as much as it can; returns false at an input it cannot convert,
   // with `in` left at that input.
   bool Convert(const char*& in, size_t& inLeft, std::string& out) {
@@ -193,8 +196,21 @@ class Iconv {
   iconv_t cd_;
 };
 
+// One converter each way per thread: opening one costs more than converting a
+// short name.
+Iconv& GbkDecoder() {
+  thread_local Iconv cv("UTF-16LE", "CP936");
+  cv.Reset();
+  return cv;
+}
+Iconv& GbkEncoder() {
+  thread_local Iconv cv("CP936", "UTF-16LE");
+  cv.Reset();
+  return cv;
+}
+
 std::u16string DecodeGbk(std::string_view bytes) {
-  Iconv cv("UTF-16LE", "CP936");
+  Iconv& cv = GbkDecoder();
   std::string utf16;
   utf16.reserve(bytes.size() * 2);
   const char* in = bytes.data();
@@ -230,7 +246,7 @@ std::u16string DecodeGbk(std::string_view bytes) {
 }
 
 std::string EncodeGbk(std::u16string_view wide) {
-  Iconv cv("CP936", "UTF-16LE");
+  Iconv& cv = GbkEncoder();
   std::string utf16;
   utf16.reserve(wide.size() * 2);
   for (char16_t c : wide) {

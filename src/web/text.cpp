@@ -65,10 +65,15 @@ int Find(std::string_view text, std::string_view sought, int start, bool ignoreC
   const char firstOther = (foldFirst && first >= 'a' && first <= 'z')   ? static_cast<char>(first - 'a' + 'A')
                           : (foldFirst && first >= 'A' && first <= 'Z') ? static_cast<char>(first - 'A' + 'a')
                                                                         : first;
+  // The next occurrence of each case of the first byte is kept and searched
+  // again only once passed, so a case that never occurs costs one scan.
+  size_t nextFirst = text.find(first, cursor);
+  size_t nextOther = firstOther != first ? text.find(firstOther, cursor) : std::string_view::npos;
   size_t pos = cursor;
   while (pos + sought.size() <= text.size()) {
-    size_t candidate = text.find(first, pos);
-    if (firstOther != first) candidate = std::min(candidate, text.find(firstOther, pos));
+    if (nextFirst != std::string_view::npos && nextFirst < pos) nextFirst = text.find(first, pos);
+    if (nextOther != std::string_view::npos && nextOther < pos) nextOther = text.find(firstOther, pos);
+    const size_t candidate = std::min(nextFirst, nextOther);
     if (candidate == std::string_view::npos || candidate + sought.size() > text.size()) return -1;
     while (cursor < candidate) cursor += CharLength(text, cursor);
     if (cursor == candidate && MatchesAt(text, candidate, sought, ignoreCase)) {
