@@ -1,0 +1,132 @@
+// Start-up on the real platform under Wine: the data folder in the shell's
+// documents folder, the "Updata" keys through the profile functions, the
+// favourites template and the desktop shortcut through the shell's link object.
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/program.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "platform/shell.h"
+#include "ui/window_thread.h"
+
+namespace vexo {
+namespace {
+
+std::wstring Wide(const std::string& gbk) {
+  const std::u16string w = platform::MultiByteToWide(platform::kCodePageGbk, gbk);
+  return std::wstring(w.begin(), w.end());
+}
+
+// The target a shortcut file names, read back through the shell's link object.
+std::wstring ShortcutTarget(const std::string& linkPath) {
+  IShellLinkW* link = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+    return L"<no link object>";
+  std::wstring target = L"<unreadable>";
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    if (SUCCEEDED(file->Load(Wide(linkPath).c_str(), STGM_READ))) {
+      wchar_t path[MAX_PATH] = {};
+      if (SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH))) target = path;
+    }
+    file->Release();
+  }
+  link->Release();
+  return target;
+}
+
+class ShellStartup : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ASSERT_TRUE(ui::InitWindowThread());
+  }
+
+  void SetUp() override {
+    documents_ = platform::DocumentsFolder();
+    desktop_ = platform::DesktopFolder();
+    ASSERT_FALSE(documents_.empty());
+    ASSERT_FALSE(desktop_.empty());
+    dataFolder_ = documents_ + "\\Vexo影音";
+    shortcut_ = desktop_ + "\\Vexo影音盒.lnk";
+    // A first start for this prefix's user.
+    for (const char* file : {"\\my.vxb", "\\Favorites.mdb"}) platform::DeleteFileAt(dataFolder_ + file);
+    ::RemoveDirectoryW(Wide(dataFolder_).c_str());
+    platform::DeleteFileAt(shortcut_);
+  }
+
+  void StartClient() {
+    InitGlobals();
+    BindMainWindowHandlers();
+    ASSERT_TRUE(MainForm().Load());
+  }
+
+  void TearDown() override {
+    if (MainForm().Loaded()) MainForm().window.Close();
+    ui::ProcessPendingEvents();
+  }
+
+  std::string documents_, desktop_, dataFolder_, shortcut_;
+};
+
+TEST_F(ShellStartup, FirstStartMakesDataFolderSettingsTemplateAndShortcut) {
+  StartClient();
+  EXPECT_EQ(SettingsPath, dataFolder_ + "\\my.vxb");
+  EXPECT_EQ(FavoritesPath, dataFolder_ + "\\Favorites.mdb");
+  const DWORD attributes = ::GetFileAttributesW(Wide(dataFolder_).c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+
+  // Read back with the platform's own profile function, not ours.
+  wchar_t value[64] = {};
+  ::GetPrivateProfileStringW(L"Updata", L"Ver", L"", value, 64, Wide(SettingsPath).c_str());
+  EXPECT_STREQ(value, L"Ver 1.3.5");
+  ::GetPrivateProfileStringW(L"Updata", L"Exe", L"", value, 64, Wide(SettingsPath).c_str());
+  EXPECT_EQ(Wide(platform::ProgramFileName()), value);
+  EXPECT_EQ(platform::ProgramFileName(), "shell_startup_test.exe");
+
+  const auto favorites = platform::ReadFileBytes(FavoritesPath);
+  ASSERT_TRUE(favorites);
+  EXPECT_EQ(favorites->size(), 139264u);
+
+  EXPECT_TRUE(platform::FileExists(shortcut_));
+  EXPECT_EQ(ShortcutTarget(shortcut_), Wide(platform::ProgramFolder() + "\\" + platform::ProgramFileName()));
+}
+
+TEST_F(ShellStartup, LaterStartKeepsFavoritesAndAccountAndRewritesTheRest) {
+  ASSERT_TRUE(platform::CreateFolder(dataFolder_));
+  const std::string favorites = "favourites kept byte for byte \x01\x02";
+  ASSERT_TRUE(platform::WriteFileBytes(dataFolder_ + "\\Favorites.mdb", favorites));
+  ASSERT_TRUE(platform::WriteProfileText(dataFolder_ + "\\my.vxb", "Updata", "Ver", "Ver 1.0.0"));
+  ASSERT_TRUE(platform::WriteProfileText(dataFolder_ + "\\my.vxb", "Vexo", "Name", "用户甲"));
+  ASSERT_TRUE(platform::WriteFileBytes(shortcut_, "not a shortcut"));
+
+  StartClient();
+  EXPECT_EQ(platform::ReadFileBytes(FavoritesPath), favorites);
+  EXPECT_EQ(platform::ReadProfileText(SettingsPath, "Updata", "Ver"), "Ver 1.3.5");
+  EXPECT_EQ(platform::ReadProfileText(SettingsPath, "Vexo", "Name"), "用户甲");
+  EXPECT_EQ(ShortcutTarget(shortcut_), Wide(platform::ProgramFolder() + "\\" + platform::ProgramFileName()));
+}
+
+TEST_F(ShellStartup, VersionLabelAndAnnouncementPage) {
+  StartClient();
+  EXPECT_EQ(MainForm().版本号标签.Text(), "Ver 1.3.5");
+  EXPECT_FALSE(MainForm().我的影片BN.Enabled());
+  for (ui::ListView* list : {&MainForm().超级列表框1, &MainForm().视频列表框, &MainForm().离线列表框,
+                             &MainForm().收藏列表框})
+    EXPECT_EQ(list->RowHeight(), 28) << list->Name();
+}
+
+}  // namespace
+}  // namespace vexo
