@@ -1,0 +1,24 @@
+// Signing into the cloud account through its passport, captcha included.
+#pragma once
+
+#include "web/http.h"
+
+namespace vexo {
+
+class MainWindow;
+
+// Worker body started by a click of 登录百度BN.
+void LoginJob();
+// Fetches a new captcha code string and shows its picture in 画板2; on a
+// worker after code "257", on the window thread after a click of 画板2.
+void FetchLoginCaptcha();
+
+// The transport of the passport requests: the platform's when none is set.
+// Tests set one that trusts the sandbox's authority, before any job runs.
+void SetPassportTransport(TransportFactory factory);
+
+// Binds 登录百度BN, 注册百度BN and 画板2 (before the form is loaded).
+// Entering the login page fills the remembered account (PrefillAccount).
+void BindLoginHandlers(MainWindow& form);
+
+}  // namespace vexo
