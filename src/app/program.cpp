@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/navigation.h"
 #include "app/startup.h"
+#include "cloud/login_job.h"
 #include "cloud/offline_bind.h"
 #include "ui/window_thread.h"
 
@@ -12,6 +13,7 @@ namespace vexo {
 void BindMainWindowHandlers() {
   BindShell();
   BindNavigation();
+  BindLoginHandlers(MainForm());
   BindOfflineHandlers(MainForm());
 }
 
