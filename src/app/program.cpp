@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "cloud/login_job.h"
 #include "cloud/offline_bind.h"
+#include "search/search_actions.h"
 #include "ui/window_thread.h"
 
 namespace vexo {
@@ -13,6 +14,7 @@ namespace vexo {
 void BindMainWindowHandlers() {
   BindShell();
   BindNavigation();
+  BindSearchHandlers(MainForm());
   BindLoginHandlers(MainForm());
   BindOfflineHandlers(MainForm());
 }
