@@ -1,8 +1,10 @@
 // Makes the sandbox's test authority (a PEM certificate read from standard
 // input) a trusted root of the Wine prefix it runs in, and of nothing else.
 // tools/wine/test.sh runs it before the tests that talk TLS to the sandbox.
-#include <wincrypt.h>
 #include <windows.h>
+
+// wincrypt.h needs the types of windows.h first.
+#include <wincrypt.h>
 
 #include <cstdio>
 #include <iostream>
