@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "cloud/login_job.h"
 #include "cloud/offline_bind.h"
+#include "favorites/favorites_page.h"
 #include "search/search_actions.h"
 #include "ui/window_thread.h"
 
@@ -17,6 +18,7 @@ void BindMainWindowHandlers() {
   BindSearchHandlers(MainForm());
   BindLoginHandlers(MainForm());
   BindOfflineHandlers(MainForm());
+  BindFavoritesHandlers(MainForm());
 }
 
 int RunProgram() {

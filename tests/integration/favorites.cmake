@@ -1,0 +1,6 @@
+# The favourites page on the headless main window: storing results, listing,
+# the menu's actions, and missing or damaged database files.
+if(TARGET vexo_favorites_page AND TARGET vexo_ui_headless)
+  vexo_add_test(favorites_page_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/favorites_page_test.cpp
+                LIBS vexo_favorites_page vexo_cloud vexo_app_core vexo_form vexo_ui_headless NATIVE_ONLY LABELS integration)
+endif()
