@@ -11,7 +11,7 @@ cd "$root"
 jobs=${JOBS:-$(nproc)}
 
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j"$jobs" --target vexo
+cmake --build --preset windows -j"$jobs" --target vexo http_trust_ca
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j"$jobs" --target vexo-sandbox
 
@@ -44,6 +44,12 @@ fi
 export VEXO_WINEPREFIX="${VEXO_WINEPREFIX:-$root/build/wineprefix}"
 "$root/tools/wine/prefix.sh"
 "$here/wine-fonts.sh"
+# The passport speaks HTTPS with the sandbox's own authority: trust it inside
+# this prefix only.
+ca=build/run/sandbox-ca/ca.pem
+if [ -f "$ca" ]; then
+  "$root/tools/wine/run.sh" build/windows/tests/http_trust_ca.exe <"$ca" || echo "could not trust the sandbox's authority"
+fi
 
 "$root/tools/wine/run.sh" build/windows/src/app/vexo.exe &
 client=$!

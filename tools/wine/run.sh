@@ -6,8 +6,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX="$VEXO_WINEPREFIX"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No menu entries or file associations on the host desktop, and no
-# downloads of Mono or Gecko.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d}"
+# downloads of Mono or Gecko (Debian has no Gecko for Wine: the browser
+# controls stay blank under Wine).
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree,mshtml=d}"
 [ -f "$WINEPREFIX/system.reg" ] || "$here/prefix.sh" >/dev/null 2>&1
 # The first program in a prefix starts Wine's own services, which live on and
 # would keep our output pipes open (ctest then waits for them until its
