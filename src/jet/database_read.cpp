@@ -158,6 +158,11 @@ std::optional<TableDef> Database::ReadTableDef(uint32_t first, std::u16string na
     }
     n = U32(page + fmt::kDefNext);
   }
+  // Page 0 is the header, never a definition: a catalog entry naming it gives nothing.
+  if (def.size() < kPageSize) {
+    Fail("damaged table definition");
+    return std::nullopt;
+  }
   const auto* d = reinterpret_cast<const unsigned char*>(def.data());
   const std::size_t size = def.size();
   TableDef t;
