@@ -5,5 +5,7 @@ if(TARGET vexo_favorites_page AND TARGET vexo_ui_headless)
                 LIBS vexo_favorites_page vexo_cloud vexo_app_core vexo_form vexo_ui_headless NATIVE_ONLY LABELS integration)
   # "加入百度云" sends a real request to the cloud host's fixed port, where another
   # scenario's sandbox may be listening.
-  set_tests_properties(favorites_page_test PROPERTIES RESOURCE_LOCK vexo_sandbox_ports)
+  if(TEST favorites_page_test)
+    set_tests_properties(favorites_page_test PROPERTIES RESOURCE_LOCK vexo_sandbox_ports)
+  endif()
 endif()
