@@ -82,8 +82,8 @@ std::unique_ptr<Database> Database::Builder::Start(double created) {
   return db;
 }
 
-std::optional<TableDef> Database::Builder::CreateTable(Database& db, const TableSpec& spec) {
-  const bool catalog = SameName(spec.name, u"MSysObjects");
+std::optional<TableDef> Database::Builder::CreateTable(Database& db, const TableSpec& desc) {
+  const bool catalog = SameName(desc.name, u"MSysObjects");
   const uint32_t page = catalog ? fmt::kCatalogPage : db.AllocatePage(fmt::kPageTableDef, 0);
   unsigned char* def = db.MutablePage(page);
   std::memset(def, 0, kPageSize);
@@ -107,11 +107,11 @@ std::optional<TableDef> Database::Builder::CreateTable(Database& db, const Table
   };
 
   TableDef t;
-  t.name = spec.name;
+  t.name = desc.name;
   t.page = page;
-  t.tableType = spec.system ? kTableSystem : kTableUser;
+  t.tableType = desc.system ? kTableSystem : kTableUser;
   uint16_t fixedOffset = 0, varIndex = 0, number = 0;
-  for (const ColumnSpec& cs : spec.columns) {
+  for (const ColumnSpec& cs : desc.columns) {
     Column c;
     c.name = cs.name;
     c.type = cs.type;
@@ -134,8 +134,8 @@ std::optional<TableDef> Database::Builder::CreateTable(Database& db, const Table
   t.maxColumns = number;
   t.ownedMap = mapRow();
   t.freeMap = mapRow();
-  for (std::size_t i = 0; i < spec.indexes.size(); ++i) {
-    const IndexSpec& is = spec.indexes[i];
+  for (std::size_t i = 0; i < desc.indexes.size(); ++i) {
+    const IndexSpec& is = desc.indexes[i];
     RealIndex ri;
     for (const auto& name : is.columns) {
       const int at = t.ColumnIndex(name);

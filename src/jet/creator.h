@@ -15,7 +15,7 @@ struct Database::Builder {
   // An empty database of header, map page and the catalog's definition page.
   static std::unique_ptr<Database> Start(double createdOleDate);
   // Creates the table on the next page; MSysObjects must come first, on page 2.
-  static std::optional<TableDef> CreateTable(Database& db, const TableSpec& spec);
+  static std::optional<TableDef> CreateTable(Database& db, const TableSpec& desc);
   // Adds free pages until the file has `pages` pages.
   static bool PadTo(Database& db, uint32_t pages);
 };

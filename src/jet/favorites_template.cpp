@@ -147,8 +147,8 @@ std::unique_ptr<Database> Build() {
   auto catalog = Database::Builder::CreateTable(*db, CatalogSpec());
   if (!catalog) return nullptr;
   std::vector<TableDef> system;
-  for (const TableSpec& spec : SystemTables()) {
-    auto t = Database::Builder::CreateTable(*db, spec);
+  for (const TableSpec& desc : SystemTables()) {
+    auto t = Database::Builder::CreateTable(*db, desc);
     if (!t) return nullptr;
     system.push_back(*t);
   }

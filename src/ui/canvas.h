@@ -11,7 +11,7 @@ namespace vexo::ui {
 class Canvas : public Control {
  public:
   static constexpr Kind kKind = Kind::Canvas;
-  bool Create(const ControlSpec& spec) { return CreateAs(kKind, spec); }
+  bool Create(const ControlSpec& desc) { return CreateAs(kKind, desc); }
 
   // GIF, PNG or JPEG bytes. False, and the canvas is cleared, when the bytes
   // are not a picture that can be decoded.

@@ -99,7 +99,7 @@ class Control {
 
  protected:
   // Creates the control of the given kind; false when it cannot be made.
-  bool CreateAs(Kind kind, const ControlSpec& spec);
+  bool CreateAs(Kind kind, const ControlSpec& desc);
 
  private:
   Kind kind_ = Kind::Label;

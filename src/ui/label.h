@@ -9,7 +9,7 @@ namespace vexo::ui {
 class Label : public Control {
  public:
   static constexpr Kind kKind = Kind::Label;
-  bool Create(const ControlSpec& spec) { return CreateAs(kKind, spec); }
+  bool Create(const ControlSpec& desc) { return CreateAs(kKind, desc); }
 };
 
 }  // namespace vexo::ui

@@ -13,7 +13,7 @@ namespace vexo::ui {
 class ListView : public Control {
  public:
   static constexpr Kind kKind = Kind::ListView;
-  bool Create(const ControlSpec& spec) { return CreateAs(kKind, spec); }
+  bool Create(const ControlSpec& desc) { return CreateAs(kKind, desc); }
 
   void AddColumn(std::string_view title, int width, Align align = Align::Left);
   int ColumnCount() const;

@@ -9,7 +9,7 @@ namespace vexo::ui {
 class PictureBox : public Control {
  public:
   static constexpr Kind kKind = Kind::PictureBox;
-  bool Create(const ControlSpec& spec) { return CreateAs(kKind, spec); }
+  bool Create(const ControlSpec& desc) { return CreateAs(kKind, desc); }
 
   void SetPicture(const Picture& picture);
 };

@@ -10,7 +10,7 @@ namespace vexo::ui {
 class PictureButton : public Control {
  public:
   static constexpr Kind kKind = Kind::PictureButton;
-  bool Create(const ControlSpec& spec) { return CreateAs(kKind, spec); }
+  bool Create(const ControlSpec& desc) { return CreateAs(kKind, desc); }
 
   void SetPictures(const ButtonPictures& pictures);
   // Ticked state of a checkable button; a click toggles it before onClick runs.

@@ -8,7 +8,7 @@ namespace vexo::ui {
 class ProgressBar : public Control {
  public:
   static constexpr Kind kKind = Kind::ProgressBar;
-  bool Create(const ControlSpec& spec) { return CreateAs(kKind, spec); }
+  bool Create(const ControlSpec& desc) { return CreateAs(kKind, desc); }
 
   void SetRange(int minimum, int maximum);
   int Minimum() const;

@@ -12,7 +12,7 @@ namespace vexo::ui {
 class TabControl : public Control {
  public:
   static constexpr Kind kKind = Kind::TabControl;
-  bool Create(const ControlSpec& spec) { return CreateAs(kKind, spec); }
+  bool Create(const ControlSpec& desc) { return CreateAs(kKind, desc); }
 
   // Pages are added by the form before any control is put on them.
   void AddPage(std::string_view title);

@@ -10,7 +10,7 @@ namespace vexo::ui {
 class Timer : public Control {
  public:
   static constexpr Kind kKind = Kind::Timer;
-  bool Create(const ControlSpec& spec) { return CreateAs(kKind, spec); }
+  bool Create(const ControlSpec& desc) { return CreateAs(kKind, desc); }
 
   // 0 stops the timer; any other value (re)starts it with that period.
   void SetInterval(int milliseconds);

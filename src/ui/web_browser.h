@@ -24,7 +24,7 @@ struct NewWindowRequest {
 class WebBrowser : public Control {
  public:
   static constexpr Kind kKind = Kind::WebBrowser;
-  bool Create(const ControlSpec& spec) { return CreateAs(kKind, spec); }
+  bool Create(const ControlSpec& desc) { return CreateAs(kKind, desc); }
 
   // Makes this handle a new browser control on the window of `source`, with
   // the same parent, place, size and visibility. False when it cannot be made.

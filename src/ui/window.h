@@ -22,7 +22,7 @@ class Window : public Control {
 
   // Creates the window hidden and without owner. The form creates its
   // controls, raises onCreated and then shows the window if it is to be seen.
-  bool Create(const WindowSpec& spec);
+  bool Create(const WindowSpec& desc);
 
   void SetBackground(const Picture& picture);
   void Minimize();

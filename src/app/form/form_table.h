@@ -38,8 +38,8 @@ struct Row {
     return form.*Member;
   }
   template <auto Member>
-  static bool Make(Form& form, const ui::ControlSpec& spec) {
-    return (form.*Member).Create(spec);
+  static bool Make(Form& form, const ui::ControlSpec& desc) {
+    return (form.*Member).Create(desc);
   }
   // A row for the member `Member`, inside `Parent` (a member of the form).
   template <auto Member, auto Parent>
@@ -81,15 +81,15 @@ struct Row {
 template <class Form>
 bool CreateRows(Form& form, std::span<const Row<Form>> rows) {
   for (const Row<Form>& row : rows) {
-    ui::ControlSpec spec;
-    spec.name = row.name;
-    spec.parent = &row.parent(form);
-    spec.page = row.page;
-    spec.place = row.place;
-    spec.text = row.text;
-    spec.hidden = row.hidden;
-    spec.style = row.style;
-    if (!row.create(form, spec)) return false;
+    ui::ControlSpec desc;
+    desc.name = row.name;
+    desc.parent = &row.parent(form);
+    desc.page = row.page;
+    desc.place = row.place;
+    desc.text = row.text;
+    desc.hidden = row.hidden;
+    desc.style = row.style;
+    if (!row.create(form, desc)) return false;
     ui::Control& control = row.control(form);
     if (row.textColor != ui::kDefaultColor) control.SetTextColor(row.textColor);
     if (row.backColor != ui::kDefaultColor) control.SetBackColor(row.backColor);

@@ -166,11 +166,11 @@ constexpr int kUpdateCheckDelayMs = 10000;  // the update check waits this long 
 
 bool MainWindow::Load() {
   if (Loaded()) return true;
-  ui::WindowSpec spec;
-  spec.name = "主窗口";
-  spec.caption = "Vexo云播放影音盒";
-  spec.place = {50, 50, 700, 455};
-  if (!window.Create(spec)) return false;
+  ui::WindowSpec desc;
+  desc.name = "主窗口";
+  desc.caption = "Vexo云播放影音盒";
+  desc.place = {50, 50, 700, 455};
+  if (!window.Create(desc)) return false;
   const std::vector<R> rows = Layout();
   if (!form::CreateRows<MainWindow>(*this, rows)) {
     window.Destroy();

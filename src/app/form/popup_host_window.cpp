@@ -7,10 +7,10 @@ namespace vexo {
 bool PopupHostWindow::Load() {
   if (Loaded()) return true;
   using R = form::Row<PopupHostWindow>;
-  ui::WindowSpec spec;
-  spec.name = "PopupHostWindow";
-  spec.place = {50, 50, 100, 100};
-  if (!window.Create(spec)) return false;
+  ui::WindowSpec desc;
+  desc.name = "PopupHostWindow";
+  desc.place = {50, 50, 100, 100};
+  if (!window.Create(desc)) return false;
   const R rows[] = {
       R::Of<&PopupHostWindow::互联网浏览器2, &PopupHostWindow::window>("互联网浏览器2", -1,
                                                                        {272, 64, 32, 32}),

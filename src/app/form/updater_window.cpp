@@ -37,11 +37,11 @@ std::vector<R> Layout() {
 
 bool UpdaterWindow::Load() {
   if (Loaded()) return true;
-  ui::WindowSpec spec;
-  spec.name = "UpdaterWindow";
-  spec.caption = "Vexo云播放影音盒自动更新程序";
-  spec.place = {50, 50, 340, 200};
-  if (!window.Create(spec)) return false;
+  ui::WindowSpec desc;
+  desc.name = "UpdaterWindow";
+  desc.caption = "Vexo云播放影音盒自动更新程序";
+  desc.place = {50, 50, 340, 200};
+  if (!window.Create(desc)) return false;
   const std::vector<R> rows = Layout();
   if (!form::CreateRows<UpdaterWindow>(*this, rows)) {
     window.Destroy();

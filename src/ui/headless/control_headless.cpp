@@ -22,27 +22,27 @@ Control::~Control() {
   }
 }
 
-bool Control::CreateAs(Kind kind, const ControlSpec& spec) {
+bool Control::CreateAs(Kind kind, const ControlSpec& desc) {
   in::ClaimWindowThread();
   bool made = false;
   in::OnWindow([&] {
     if (node_ && node_->alive) return;  // already made
-    Node* parent = spec.parent != nullptr ? spec.parent->node() : nullptr;
+    Node* parent = desc.parent != nullptr ? desc.parent->node() : nullptr;
     if (kind == Kind::Window) {
       if (parent != nullptr) return;
     } else {
       if (parent == nullptr || !parent->alive || !IsContainer(parent->kind)) return;
       const bool onPage = parent->kind == Kind::TabControl;
-      if (onPage && (spec.page < 0 || spec.page >= static_cast<int>(parent->pages.size()))) return;
-      if (!onPage && spec.page != -1) return;
+      if (onPage && (desc.page < 0 || desc.page >= static_cast<int>(parent->pages.size()))) return;
+      if (!onPage && desc.page != -1) return;
     }
     auto node = in::NewNode(kind, *this);
-    node->name = spec.name;
-    node->page = spec.page;
-    node->place = spec.place;
-    node->text = spec.text;
-    node->visible = !spec.hidden;
-    node->style = spec.style;
+    node->name = desc.name;
+    node->page = desc.page;
+    node->place = desc.place;
+    node->text = desc.text;
+    node->visible = !desc.hidden;
+    node->style = desc.style;
     if (parent != nullptr) {
       node->parent = parent;
       parent->children.push_back(node);

@@ -11,14 +11,14 @@ bool WebBrowser::CreateCopyOf(WebBrowser& source) {
   in::OnWindow([&] {
     Node* from = source.node();
     if (from == nullptr || !from->alive || &source == this) return;
-    ControlSpec spec;
-    spec.name = from->name;
-    spec.parent = from->parent != nullptr ? from->parent->owner : nullptr;
-    spec.page = from->page;
-    spec.place = from->place;
-    spec.hidden = !from->visible;
-    spec.style = from->style;
-    made = spec.parent != nullptr && Create(spec);
+    ControlSpec desc;
+    desc.name = from->name;
+    desc.parent = from->parent != nullptr ? from->parent->owner : nullptr;
+    desc.page = from->page;
+    desc.place = from->place;
+    desc.hidden = !from->visible;
+    desc.style = from->style;
+    made = desc.parent != nullptr && Create(desc);
   });
   return made;
 }

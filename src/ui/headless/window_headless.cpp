@@ -6,14 +6,14 @@ namespace vexo::ui {
 namespace in = headless::internal;
 using detail::Node;
 
-bool Window::Create(const WindowSpec& spec) {
+bool Window::Create(const WindowSpec& desc) {
   ControlSpec control;
-  control.name = spec.name;
-  control.place = spec.place;
-  control.text = spec.caption;
+  control.name = desc.name;
+  control.place = desc.place;
+  control.text = desc.caption;
   control.hidden = true;
   if (!CreateAs(kKind, control)) return false;
-  in::With(*this, [&](Node& n) { n.framed = spec.framed; });
+  in::With(*this, [&](Node& n) { n.framed = desc.framed; });
   return true;
 }
 

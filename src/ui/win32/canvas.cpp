@@ -7,8 +7,8 @@
 namespace vexo::ui {
 namespace win32 {
 
-HWND CreateCanvasWindow(Node& node, const ControlSpec& spec) {
-  return CreateChild(kPanelClass, WS_CLIPCHILDREN, 0, spec, &node);
+HWND CreateCanvasWindow(Node& node, const ControlSpec& desc) {
+  return CreateChild(kPanelClass, WS_CLIPCHILDREN, 0, desc, &node);
 }
 
 }  // namespace win32

@@ -212,49 +212,49 @@ void Control::Attach(Kind kind, std::shared_ptr<detail::Node> node) {
   node_ = std::move(node);
 }
 
-bool Control::CreateAs(Kind kind, const ControlSpec& spec) {
+bool Control::CreateAs(Kind kind, const ControlSpec& desc) {
   return OnUi([&] {
     if (Exists()) return true;
     auto node = std::make_shared<detail::Node>();
     node->owner = this;
     node->kind = kind;
-    node->name = spec.name;
-    node->parent = spec.parent;
-    node->page = spec.page;
-    node->style = spec.style;
-    node->place = spec.place;
-    node->visible = !spec.hidden;
+    node->name = desc.name;
+    node->parent = desc.parent;
+    node->page = desc.page;
+    node->style = desc.style;
+    node->place = desc.place;
+    node->visible = !desc.hidden;
     bool made = false;
     switch (kind) {
       case Kind::PictureButton:
-        made = win32::CreatePictureButtonWindow(*node, spec) != nullptr;
+        made = win32::CreatePictureButtonWindow(*node, desc) != nullptr;
         break;
       case Kind::Label:
-        made = win32::CreateLabelWindow(*node, spec) != nullptr;
+        made = win32::CreateLabelWindow(*node, desc) != nullptr;
         break;
       case Kind::TextBox:
-        made = win32::CreateTextBoxWindow(*node, spec) != nullptr;
+        made = win32::CreateTextBoxWindow(*node, desc) != nullptr;
         break;
       case Kind::ListView:
-        made = win32::CreateListViewWindow(*node, spec) != nullptr;
+        made = win32::CreateListViewWindow(*node, desc) != nullptr;
         break;
       case Kind::TabControl:
-        made = win32::CreateTabControlWindow(*node, spec) != nullptr;
+        made = win32::CreateTabControlWindow(*node, desc) != nullptr;
         break;
       case Kind::PictureBox:
-        made = win32::CreatePictureBoxWindow(*node, spec) != nullptr;
+        made = win32::CreatePictureBoxWindow(*node, desc) != nullptr;
         break;
       case Kind::Canvas:
-        made = win32::CreateCanvasWindow(*node, spec) != nullptr;
+        made = win32::CreateCanvasWindow(*node, desc) != nullptr;
         break;
       case Kind::WebBrowser:
-        made = win32::CreateWebBrowserWindow(*node, spec) != nullptr;
+        made = win32::CreateWebBrowserWindow(*node, desc) != nullptr;
         break;
       case Kind::ProgressBar:
-        made = win32::CreateProgressBarWindow(*node, spec) != nullptr;
+        made = win32::CreateProgressBarWindow(*node, desc) != nullptr;
         break;
       case Kind::Timer:
-        made = win32::CreateTimerOn(*node, spec);
+        made = win32::CreateTimerOn(*node, desc);
         break;
       case Kind::Window:
         made = false;

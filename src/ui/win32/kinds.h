@@ -5,17 +5,17 @@
 
 namespace vexo::ui::win32 {
 
-HWND CreatePictureButtonWindow(Node& node, const ControlSpec& spec);
-HWND CreateLabelWindow(Node& node, const ControlSpec& spec);
-HWND CreateTextBoxWindow(Node& node, const ControlSpec& spec);
-HWND CreateListViewWindow(Node& node, const ControlSpec& spec);
-HWND CreateTabControlWindow(Node& node, const ControlSpec& spec);
-HWND CreatePictureBoxWindow(Node& node, const ControlSpec& spec);
-HWND CreateCanvasWindow(Node& node, const ControlSpec& spec);
-HWND CreateWebBrowserWindow(Node& node, const ControlSpec& spec);
-HWND CreateProgressBarWindow(Node& node, const ControlSpec& spec);
+HWND CreatePictureButtonWindow(Node& node, const ControlSpec& desc);
+HWND CreateLabelWindow(Node& node, const ControlSpec& desc);
+HWND CreateTextBoxWindow(Node& node, const ControlSpec& desc);
+HWND CreateListViewWindow(Node& node, const ControlSpec& desc);
+HWND CreateTabControlWindow(Node& node, const ControlSpec& desc);
+HWND CreatePictureBoxWindow(Node& node, const ControlSpec& desc);
+HWND CreateCanvasWindow(Node& node, const ControlSpec& desc);
+HWND CreateWebBrowserWindow(Node& node, const ControlSpec& desc);
+HWND CreateProgressBarWindow(Node& node, const ControlSpec& desc);
 // Timers have no window: true when the owning window exists.
-bool CreateTimerOn(Node& node, const ControlSpec& spec);
+bool CreateTimerOn(Node& node, const ControlSpec& desc);
 
 // Window procedures of our own classes (classes.cpp, picture_button.cpp, label.cpp).
 LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

@@ -65,8 +65,8 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-HWND CreateLabelWindow(Node& node, const ControlSpec& spec) {
-  return CreateChild(kLabelClass, 0, 0, spec, &node);
+HWND CreateLabelWindow(Node& node, const ControlSpec& desc) {
+  return CreateChild(kLabelClass, 0, 0, desc, &node);
 }
 
 }  // namespace vexo::ui::win32

@@ -12,9 +12,9 @@
 namespace vexo::ui {
 namespace win32 {
 
-HWND CreateListViewWindow(Node& node, const ControlSpec& spec) {
+HWND CreateListViewWindow(Node& node, const ControlSpec& desc) {
   HWND hwnd = CreateChild(WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
-                          WS_EX_CLIENTEDGE, spec, &node);
+                          WS_EX_CLIENTEDGE, desc, &node);
   if (!hwnd) return nullptr;
   SendMessageW(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   SubclassForEvents(hwnd);

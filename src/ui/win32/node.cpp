@@ -89,24 +89,24 @@ void UnbindNode(HWND hwnd) {
   if (hwnd) RemovePropW(hwnd, kNodeProp);
 }
 
-HWND ParentWindowFor(const ControlSpec& spec) {
-  if (!spec.parent || !spec.parent->node()) return nullptr;
-  Node* parent = spec.parent->node();
-  if (parent->kind == Kind::TabControl && spec.page >= 0) {
-    if (spec.page >= static_cast<int>(parent->pages.size())) return nullptr;
-    return parent->pages[static_cast<size_t>(spec.page)].panel;
+HWND ParentWindowFor(const ControlSpec& desc) {
+  if (!desc.parent || !desc.parent->node()) return nullptr;
+  Node* parent = desc.parent->node();
+  if (parent->kind == Kind::TabControl && desc.page >= 0) {
+    if (desc.page >= static_cast<int>(parent->pages.size())) return nullptr;
+    return parent->pages[static_cast<size_t>(desc.page)].panel;
   }
   return parent->hwnd;
 }
 
-HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSpec& spec, Node* node) {
-  HWND parent = ParentWindowFor(spec);
+HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSpec& desc, Node* node) {
+  HWND parent = ParentWindowFor(desc);
   if (!parent) return nullptr;
-  style |= WS_CHILD | WS_CLIPSIBLINGS | (spec.hidden ? 0 : WS_VISIBLE);
-  std::wstring text = ToWide(spec.text);
+  style |= WS_CHILD | WS_CLIPSIBLINGS | (desc.hidden ? 0 : WS_VISIBLE);
+  std::wstring text = ToWide(desc.text);
   HWND hwnd =
-      CreateWindowExW(exStyle, cls, text.c_str(), style, spec.place.left, spec.place.top, spec.place.width,
-                      spec.place.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+      CreateWindowExW(exStyle, cls, text.c_str(), style, desc.place.left, desc.place.top, desc.place.width,
+                      desc.place.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return nullptr;
   BindNode(hwnd, node);
   node->hwnd = hwnd;

@@ -93,10 +93,10 @@ auto OnUi(F&& f) -> decltype(f()) {
 Node* NodeOf(HWND hwnd);
 void BindNode(HWND hwnd, Node* node);
 void UnbindNode(HWND hwnd);
-// The HWND a child of `spec` is created in: the parent's window, or the page panel of a tabbed container.
-HWND ParentWindowFor(const ControlSpec& spec);
+// The HWND a child of `desc` is created in: the parent's window, or the page panel of a tabbed container.
+HWND ParentWindowFor(const ControlSpec& desc);
 // Common child styles and the front-most place among its siblings.
-HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSpec& spec, Node* node);
+HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSpec& desc, Node* node);
 // Standard controls get our mouse, key and focus events through a subclass.
 void SubclassForEvents(HWND hwnd);
 // The default user-interface font, one that holds Chinese.

@@ -7,8 +7,8 @@
 namespace vexo::ui {
 namespace win32 {
 
-HWND CreatePictureBoxWindow(Node& node, const ControlSpec& spec) {
-  return CreateChild(kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, spec, &node);
+HWND CreatePictureBoxWindow(Node& node, const ControlSpec& desc) {
+  return CreateChild(kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, desc, &node);
 }
 
 }  // namespace win32

@@ -91,8 +91,8 @@ LRESULT CALLBACK PictureButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-HWND CreatePictureButtonWindow(Node& node, const ControlSpec& spec) {
-  return CreateChild(kButtonClass, 0, 0, spec, &node);
+HWND CreatePictureButtonWindow(Node& node, const ControlSpec& desc) {
+  return CreateChild(kButtonClass, 0, 0, desc, &node);
 }
 
 }  // namespace win32

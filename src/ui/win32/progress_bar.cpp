@@ -10,8 +10,8 @@
 namespace vexo::ui {
 namespace win32 {
 
-HWND CreateProgressBarWindow(Node& node, const ControlSpec& spec) {
-  HWND hwnd = CreateChild(PROGRESS_CLASSW, 0, 0, spec, &node);
+HWND CreateProgressBarWindow(Node& node, const ControlSpec& desc) {
+  HWND hwnd = CreateChild(PROGRESS_CLASSW, 0, 0, desc, &node);
   if (hwnd) SendMessageW(hwnd, PBM_SETRANGE32, 0, 100);
   return hwnd;
 }

@@ -7,8 +7,8 @@
 namespace vexo::ui {
 namespace win32 {
 
-HWND CreateTabControlWindow(Node& node, const ControlSpec& spec) {
-  HWND hwnd = CreateChild(kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, spec, &node);
+HWND CreateTabControlWindow(Node& node, const ControlSpec& desc) {
+  HWND hwnd = CreateChild(kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, desc, &node);
   // A container lies behind its siblings: the side buttons stay above the
   // second container that fills the same page.
   if (hwnd) SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

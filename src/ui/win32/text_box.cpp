@@ -84,13 +84,13 @@ LRESULT CALLBACK CenteredSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UIN
 
 }  // namespace
 
-HWND CreateTextBoxWindow(Node& node, const ControlSpec& spec) {
+HWND CreateTextBoxWindow(Node& node, const ControlSpec& desc) {
   DWORD style = WS_TABSTOP | ES_AUTOHSCROLL;
-  if (spec.style & kPassword) style |= ES_PASSWORD;
-  if (spec.style & kCentered) style |= ES_CENTER;
-  HWND hwnd = CreateChild(L"EDIT", style, 0, spec, &node);
+  if (desc.style & kPassword) style |= ES_PASSWORD;
+  if (desc.style & kCentered) style |= ES_CENTER;
+  HWND hwnd = CreateChild(L"EDIT", style, 0, desc, &node);
   if (!hwnd) return nullptr;
-  if (spec.style & kPassword) SendMessageW(hwnd, EM_SETPASSWORDCHAR, L'*', 0);
+  if (desc.style & kPassword) SendMessageW(hwnd, EM_SETPASSWORDCHAR, L'*', 0);
   SubclassForEvents(hwnd);
   SetWindowSubclass(hwnd, CenteredSubclass, 2, 0);
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,

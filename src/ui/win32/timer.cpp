@@ -21,8 +21,8 @@ UINT_PTR IdOf(Node* node) {
 
 }  // namespace
 
-bool CreateTimerOn(Node& node, const ControlSpec& spec) {
-  HWND window = ParentWindowFor(spec);
+bool CreateTimerOn(Node& node, const ControlSpec& desc) {
+  HWND window = ParentWindowFor(desc);
   if (!window) return false;
   node.timerWindow = GetAncestor(window, GA_ROOT);
   node.timerAlive = true;

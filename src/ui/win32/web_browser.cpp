@@ -65,9 +65,9 @@ HWND MakeBrowser(Node& node, HWND parent, const Rect& place, bool hidden) {
 
 }  // namespace
 
-HWND CreateWebBrowserWindow(Node& node, const ControlSpec& spec) {
-  HWND parent = ParentWindowFor(spec);
-  return parent ? MakeBrowser(node, parent, spec.place, spec.hidden) : nullptr;
+HWND CreateWebBrowserWindow(Node& node, const ControlSpec& desc) {
+  HWND parent = ParentWindowFor(desc);
+  return parent ? MakeBrowser(node, parent, desc.place, desc.hidden) : nullptr;
 }
 
 }  // namespace win32

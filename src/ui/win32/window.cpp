@@ -9,27 +9,27 @@ namespace vexo::ui {
 
 using win32::OnUi;
 
-bool Window::Create(const WindowSpec& spec) {
+bool Window::Create(const WindowSpec& desc) {
   return OnUi([&] {
     if (Exists()) return true;
     win32::RegisterClasses();
     auto node = std::make_shared<detail::Node>();
     node->owner = this;
     node->kind = Kind::Window;
-    node->name = spec.name;
-    node->place = spec.place;
+    node->name = desc.name;
+    node->place = desc.place;
     node->visible = false;
     DWORD style = WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU;
-    style |= spec.framed ? (WS_CAPTION | WS_OVERLAPPED) : WS_POPUP;
+    style |= desc.framed ? (WS_CAPTION | WS_OVERLAPPED) : WS_POPUP;
     // The place is the client area: a framed window grows by its frame.
-    RECT outer{spec.place.left, spec.place.top, spec.place.left + spec.place.width,
-               spec.place.top + spec.place.height};
-    if (spec.framed) {
+    RECT outer{desc.place.left, desc.place.top, desc.place.left + desc.place.width,
+               desc.place.top + desc.place.height};
+    if (desc.framed) {
       AdjustWindowRectEx(&outer, style, FALSE, 0);
-      OffsetRect(&outer, spec.place.left - outer.left, spec.place.top - outer.top);
+      OffsetRect(&outer, desc.place.left - outer.left, desc.place.top - outer.top);
     }
     HWND hwnd =
-        CreateWindowExW(WS_EX_APPWINDOW, win32::kWindowClass, win32::ToWide(spec.caption).c_str(), style,
+        CreateWindowExW(WS_EX_APPWINDOW, win32::kWindowClass, win32::ToWide(desc.caption).c_str(), style,
                         outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top, nullptr,
                         nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) return false;

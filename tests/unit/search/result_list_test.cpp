@@ -21,11 +21,11 @@ class ResultList : public ::testing::Test {
     w.name = "w";
     w.place = {0, 0, 700, 455};
     ASSERT_TRUE(window.Create(w));
-    ui::ControlSpec spec;
-    spec.name = "list";
-    spec.parent = &window;
-    spec.place = {0, 0, 537, 241};
-    ASSERT_TRUE(list.Create(spec));
+    ui::ControlSpec desc;
+    desc.name = "list";
+    desc.parent = &window;
+    desc.place = {0, 0, 537, 241};
+    ASSERT_TRUE(list.Create(desc));
     for (const char* title : {"ID", "name", "size", "hash"}) list.AddColumn(title, 10);
   }
   void TearDown() override { hl::Reset(); }

@@ -16,11 +16,11 @@ class HeadlessControls : public ::testing::Test {
  protected:
   void SetUp() override {
     hl::Reset();
-    WindowSpec spec;
-    spec.name = "w";
-    spec.caption = "caption";
-    spec.place = {50, 50, 700, 455};
-    ASSERT_TRUE(window.Create(spec));
+    WindowSpec desc;
+    desc.name = "w";
+    desc.caption = "caption";
+    desc.place = {50, 50, 700, 455};
+    ASSERT_TRUE(window.Create(desc));
     window.Show();
   }
   void TearDown() override { hl::Reset(); }
@@ -28,13 +28,13 @@ class HeadlessControls : public ::testing::Test {
   template <class T>
   void Make(T& control, const char* name, Control& parent, int page = -1, Rect place = {0, 0, 10, 10},
             unsigned style = kStyleNone) {
-    ControlSpec spec;
-    spec.name = name;
-    spec.parent = &parent;
-    spec.page = page;
-    spec.place = place;
-    spec.style = style;
-    ASSERT_TRUE(control.Create(spec)) << name;
+    ControlSpec desc;
+    desc.name = name;
+    desc.parent = &parent;
+    desc.page = page;
+    desc.place = place;
+    desc.style = style;
+    ASSERT_TRUE(control.Create(desc)) << name;
   }
 
   Window window;
@@ -48,25 +48,25 @@ TEST_F(HeadlessControls, CreationChecksParentAndPage) {
   Label label;
   Label child;
   Label onPage;
-  ControlSpec spec;
-  spec.name = "x";
+  ControlSpec desc;
+  desc.name = "x";
 
-  spec.parent = nullptr;  // only a window has no parent
-  EXPECT_FALSE(label.Create(spec));
-  spec.parent = &window;
-  spec.page = 0;  // a page only inside a tabbed container
-  EXPECT_FALSE(label.Create(spec));
-  spec.parent = &tabs;
-  spec.page = 2;  // no such page
-  EXPECT_FALSE(label.Create(spec));
-  spec.page = -1;
-  EXPECT_FALSE(label.Create(spec));
-  spec.page = 1;
-  EXPECT_TRUE(label.Create(spec));
-  EXPECT_FALSE(label.Create(spec)) << "a handle makes one control";
-  spec.parent = &label;  // a label holds no controls
-  spec.page = -1;
-  EXPECT_FALSE(child.Create(spec));
+  desc.parent = nullptr;  // only a window has no parent
+  EXPECT_FALSE(label.Create(desc));
+  desc.parent = &window;
+  desc.page = 0;  // a page only inside a tabbed container
+  EXPECT_FALSE(label.Create(desc));
+  desc.parent = &tabs;
+  desc.page = 2;  // no such page
+  EXPECT_FALSE(label.Create(desc));
+  desc.page = -1;
+  EXPECT_FALSE(label.Create(desc));
+  desc.page = 1;
+  EXPECT_TRUE(label.Create(desc));
+  EXPECT_FALSE(label.Create(desc)) << "a handle makes one control";
+  desc.parent = &label;  // a label holds no controls
+  desc.page = -1;
+  EXPECT_FALSE(child.Create(desc));
   EXPECT_EQ(label.Parent(), &tabs);
   EXPECT_EQ(label.Page(), 1);
 }
@@ -324,9 +324,9 @@ TEST_F(HeadlessControls, ClosingAWindowRaisesDestroyedAndRemovesItsControls) {
   EXPECT_EQ(hl::Find("label"), nullptr);
 
   // The same handles can make the window again.
-  WindowSpec spec;
-  spec.name = "w";
-  ASSERT_TRUE(window.Create(spec));
+  WindowSpec desc;
+  desc.name = "w";
+  ASSERT_TRUE(window.Create(desc));
   Make(label, "label", window);
   EXPECT_EQ(hl::Find("label", &window), &label);
 }

@@ -22,9 +22,9 @@ class HeadlessThreads : public ::testing::Test {
   void SetUp() override {
     hl::Reset();
     ASSERT_TRUE(InitWindowThread());
-    WindowSpec spec;
-    spec.name = "w";
-    ASSERT_TRUE(window.Create(spec));
+    WindowSpec desc;
+    desc.name = "w";
+    ASSERT_TRUE(window.Create(desc));
     ControlSpec c;
     c.name = "label";
     c.parent = &window;

@@ -24,18 +24,18 @@ class Win32Controls : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(ui::InitWindowThread());
     ASSERT_TRUE(window.Create({"测试窗口", "测试", {10, 10, 420, 320}, false}));
-    ASSERT_TRUE(panel.Create(Spec("面板", &window, {0, 0, 420, 320})));
+    ASSERT_TRUE(panel.Create(Desc("面板", &window, {0, 0, 420, 320})));
     window.SetVisible(true);
   }
   void TearDown() override { window.Close(); }
 
-  static ui::ControlSpec Spec(const char* name, ui::Control* parent, ui::Rect place, unsigned style = 0) {
-    ui::ControlSpec spec;
-    spec.name = name;
-    spec.parent = parent;
-    spec.place = place;
-    spec.style = style;
-    return spec;
+  static ui::ControlSpec Desc(const char* name, ui::Control* parent, ui::Rect place, unsigned style = 0) {
+    ui::ControlSpec desc;
+    desc.name = name;
+    desc.parent = parent;
+    desc.place = place;
+    desc.style = style;
+    return desc;
   }
 
   ui::Window window;
@@ -44,7 +44,7 @@ class Win32Controls : public ::testing::Test {
 
 TEST_F(Win32Controls, PictureButtonShowsNormalHoverAndDisabledPictures) {
   ui::PictureButton button;
-  ASSERT_TRUE(button.Create(Spec("按钮", &panel, {10, 10, 120, 40})));
+  ASSERT_TRUE(button.Create(Desc("按钮", &panel, {10, 10, 120, 40})));
   button.SetPictures(
       {PictureId::SearchTabNormal, PictureId::SearchTabHover, PictureId::SearchTabDisabled, {}, {}});
   HWND hwnd = HwndOf(button);
@@ -69,7 +69,7 @@ TEST_F(Win32Controls, PictureButtonShowsNormalHoverAndDisabledPictures) {
 
 TEST_F(Win32Controls, ClickRaisesMouseDownThenClickAndTicksACheckableButton) {
   ui::PictureButton tick;
-  ASSERT_TRUE(tick.Create(Spec("记住", &panel, {10, 60, 67, 16}, ui::kCheckable)));
+  ASSERT_TRUE(tick.Create(Desc("记住", &panel, {10, 60, 67, 16}, ui::kCheckable)));
   tick.SetPictures({PictureId::RememberOff,
                     PictureId::RememberOffHover,
                     {},
@@ -100,7 +100,7 @@ TEST_F(Win32Controls, ClickRaisesMouseDownThenClickAndTicksACheckableButton) {
 TEST_F(Win32Controls, TransparentLabelShowsThePictureBehindIt) {
   panel.SetPicture(PictureId::SearchBackground);
   ui::Label label;
-  ASSERT_TRUE(label.Create(Spec("标签", &panel, {40, 300, 60, 14}, ui::kTransparent)));
+  ASSERT_TRUE(label.Create(Desc("标签", &panel, {40, 300, 60, 14}, ui::kTransparent)));
   const test::Pixels painted = test::PrintClient(HwndOf(label));
   const test::Pixels behind = test::PicturePixels(PictureId::SearchBackground);
   ASSERT_EQ(painted.width, 60);
@@ -112,8 +112,8 @@ TEST_F(Win32Controls, TransparentLabelShowsThePictureBehindIt) {
 
 TEST_F(Win32Controls, TextBoxKeepsGbkTextColourAndMask) {
   ui::TextBox box, password;
-  ASSERT_TRUE(box.Create(Spec("框", &panel, {10, 100, 200, 30})));
-  ASSERT_TRUE(password.Create(Spec("密码", &panel, {10, 140, 200, 30}, ui::kPassword)));
+  ASSERT_TRUE(box.Create(Desc("框", &panel, {10, 100, 200, 30})));
+  ASSERT_TRUE(password.Create(Desc("密码", &panel, {10, 140, 200, 30}, ui::kPassword)));
   box.SetText("请输入搜索内容");
   wchar_t shown[64] = {};
   GetWindowTextW(HwndOf(box), shown, 64);
@@ -137,8 +137,8 @@ TEST_F(Win32Controls, TextBoxKeepsGbkTextColourAndMask) {
 
 TEST_F(Win32Controls, TextBoxReportsPressFocusLossAndKeys) {
   ui::TextBox box, other;
-  ASSERT_TRUE(box.Create(Spec("框", &panel, {10, 100, 200, 30})));
-  ASSERT_TRUE(other.Create(Spec("另一个", &panel, {10, 140, 200, 30})));
+  ASSERT_TRUE(box.Create(Desc("框", &panel, {10, 100, 200, 30})));
+  ASSERT_TRUE(other.Create(Desc("另一个", &panel, {10, 140, 200, 30})));
   std::vector<std::string> events;
   box.onMouseDown = [&] { events.push_back("down"); };
   box.onFocusLost = [&] { events.push_back("lost"); };
@@ -154,7 +154,7 @@ TEST_F(Win32Controls, TextBoxReportsPressFocusLossAndKeys) {
 
 TEST_F(Win32Controls, ListViewRowsAreTwentyEightPixelsHighWithHiddenColumns) {
   ui::ListView list;
-  ASSERT_TRUE(list.Create(Spec("列表", &panel, {0, 0, 300, 200})));
+  ASSERT_TRUE(list.Create(Desc("列表", &panel, {0, 0, 300, 200})));
   list.AddColumn("键", 0);
   list.AddColumn("名称", 200);
   list.SetRowHeight(28);
@@ -193,7 +193,7 @@ TEST_F(Win32Controls, ListViewRowsAreTwentyEightPixelsHighWithHiddenColumns) {
 
 TEST_F(Win32Controls, ListViewReportsRightAndDoubleClicks) {
   ui::ListView list;
-  ASSERT_TRUE(list.Create(Spec("列表", &panel, {0, 0, 300, 200})));
+  ASSERT_TRUE(list.Create(Desc("列表", &panel, {0, 0, 300, 200})));
   list.AddColumn("名称", 200);
   list.InsertRow(0, "一");
   int right = 0, twice = 0;
@@ -209,12 +209,12 @@ TEST_F(Win32Controls, ListViewReportsRightAndDoubleClicks) {
 
 TEST_F(Win32Controls, TabbedContainerRaisesPageChangeOnlyForANewPage) {
   ui::TabControl tabs;
-  ASSERT_TRUE(tabs.Create(Spec("选择夹", &panel, {0, 0, 400, 300})));
+  ASSERT_TRUE(tabs.Create(Desc("选择夹", &panel, {0, 0, 400, 300})));
   for (const char* title : {"一", "二", "三"}) tabs.AddPage(title);
   ui::Label onPage2;
-  ui::ControlSpec spec = Spec("页二标签", &tabs, {5, 5, 50, 20});
-  spec.page = 2;
-  ASSERT_TRUE(onPage2.Create(spec));
+  ui::ControlSpec desc = Desc("页二标签", &tabs, {5, 5, 50, 20});
+  desc.page = 2;
+  ASSERT_TRUE(onPage2.Create(desc));
   std::vector<int> seen;
   tabs.onPageChanged = [&] {
     seen.push_back(tabs.CurrentPage());
@@ -238,7 +238,7 @@ TEST_F(Win32Controls, TabbedContainerRaisesPageChangeOnlyForANewPage) {
 
 TEST_F(Win32Controls, CanvasTakesPictureBytesAndRefusesOthers) {
   ui::Canvas canvas;
-  ASSERT_TRUE(canvas.Create(Spec("画板", &panel, {0, 0, 100, 42})));
+  ASSERT_TRUE(canvas.Create(Desc("画板", &panel, {0, 0, 100, 42})));
   std::string_view gif = ui::win32::PictureResourceBytes(PictureId::PromptIcon);
   ASSERT_FALSE(gif.empty());
   EXPECT_TRUE(canvas.SetBackgroundImage(gif));
@@ -252,7 +252,7 @@ TEST_F(Win32Controls, CanvasTakesPictureBytesAndRefusesOthers) {
 
 TEST_F(Win32Controls, TimerTicksWhileDelayWithEventsWaits) {
   ui::Timer timer;
-  ASSERT_TRUE(timer.Create(Spec("时钟", &window, {})));
+  ASSERT_TRUE(timer.Create(Desc("时钟", &window, {})));
   int ticks = 0;
   timer.onTick = [&] {
     if (++ticks == 2) timer.SetInterval(0);
@@ -266,7 +266,7 @@ TEST_F(Win32Controls, TimerTicksWhileDelayWithEventsWaits) {
 
 TEST_F(Win32Controls, ProgressBarClampsToItsRange) {
   ui::ProgressBar bar;
-  ASSERT_TRUE(bar.Create(Spec("进度条", &panel, {0, 0, 300, 20})));
+  ASSERT_TRUE(bar.Create(Desc("进度条", &panel, {0, 0, 300, 20})));
   bar.SetRange(0, 100);
   struct Case {
     int set, expected;
@@ -280,7 +280,7 @@ TEST_F(Win32Controls, ProgressBarClampsToItsRange) {
 
 TEST_F(Win32Controls, BrowserRemembersItsAddressAndCopiesKeepThePlace) {
   ui::WebBrowser browser;
-  ASSERT_TRUE(browser.Create(Spec("浏览器", &panel, {-1, -1, 164, 376})));
+  ASSERT_TRUE(browser.Create(Desc("浏览器", &panel, {-1, -1, 164, 376})));
   EXPECT_EQ(browser.Address(), "");
   browser.Navigate("http://127.0.0.1:9/SOFT/pop.html");
   EXPECT_EQ(browser.Address(), "http://127.0.0.1:9/SOFT/pop.html");
@@ -298,7 +298,7 @@ TEST_F(Win32Controls, BrowserRemembersItsAddressAndCopiesKeepThePlace) {
 TEST_F(Win32Controls, WindowMinimisesAndRaisesDestroyedBeforeItGoes) {
   bool sawChildren = false;
   ui::Label child;
-  ASSERT_TRUE(child.Create(Spec("子", &panel, {0, 0, 10, 10})));
+  ASSERT_TRUE(child.Create(Desc("子", &panel, {0, 0, 10, 10})));
   window.onDestroyed = [&] { sawChildren = child.Exists(); };
   window.Minimize();
   EXPECT_TRUE(window.Minimized());

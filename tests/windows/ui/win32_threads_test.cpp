@@ -18,11 +18,11 @@ struct SmallWindow {
   ui::Label label;
   SmallWindow() {
     window.Create({"线程", "线程", {0, 0, 200, 100}, false});
-    ui::ControlSpec spec;
-    spec.name = "标签";
-    spec.parent = &window;
-    spec.place = {0, 0, 200, 30};
-    label.Create(spec);
+    ui::ControlSpec desc;
+    desc.name = "标签";
+    desc.parent = &window;
+    desc.place = {0, 0, 200, 30};
+    label.Create(desc);
   }
   ~SmallWindow() { window.Close(); }
 };
