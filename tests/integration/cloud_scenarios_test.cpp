@@ -458,6 +458,10 @@ TEST_F(CloudScenario, OverlappingListRunsShowTheRowsOfOneAnswer) {
     ASSERT_TRUE(hl::PickMenuItem("刷新列表"));
   }
   WaitFor([] { return Requests("categorylist") == 6; });
+  // Each fill empties and refills the list in one step on the window thread,
+  // so the list never shows a mix: it is empty until the first fill, then
+  // the 30 rows of one answer from there on.
+  WaitFor([&] { return form.视频列表框.RowCount() == 30; });
   hl::Advance(5000);
   ASSERT_EQ(form.视频列表框.RowCount(), 30);
   for (int row = 0; row < 30; ++row) EXPECT_EQ(form.视频列表框.Cell(row, 0), std::to_string(10030 - row));
