@@ -74,8 +74,10 @@ class CloudScenario : public ::testing::Test {
   }
 
   // What a login leaves behind: the cookie text the cloud requests send, and
-  // the same cookie in the platform's store for the video listing.
+  // the same cookie in the platform's store for the video listing. The cloud
+  // takes only a session its passport signed in.
   void LogIn() {
+    sandbox_->Find("passport")->Set("sign_in", "sandbox-login");
     SessionCookies.Set("BDUSS=sandbox-login; STOKEN=s1");
     sandbox::ScriptedAnswer setCookie;
     setCookie.headers = {{"Set-Cookie", "BDUSS=sandbox-login; path=/"}};

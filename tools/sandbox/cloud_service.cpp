@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "sandbox/passport_service.h"
 #include "sandbox/services.h"
 
 namespace vexo::sandbox {
@@ -263,7 +264,9 @@ bool CloudService::LoggedIn(const httplib::Request& req) const {
   const std::string name = Setting("login_cookie", "BDUSS");
   for (const std::string& entry : CookieEntries(req.get_header_value("Cookie"))) {
     const auto eq = entry.find('=');
-    if (eq != std::string::npos && entry.substr(0, eq) == name && eq + 1 < entry.size()) return true;
+    if (eq != std::string::npos && entry.substr(0, eq) == name &&
+        PassportService::IsSignedInSession(entry.substr(eq + 1)))
+      return true;
   }
   return false;
 }

@@ -2,7 +2,8 @@
 // account's offline tasks and the video files in its folder.
 //
 // Settings (Set, or /admin/set?service=cloud-api&key=...&value=...):
-//   login_cookie     the cookie whose non-empty value proves a login (BDUSS)
+//   login_cookie     the cookie that proves a login (BDUSS) when its value is a
+//                    session the passport signed in (a login, or its "sign_in")
 //   finish_delay_ms  how long a new task runs before it finishes (3000; -1: never by itself)
 //   add_task_error   an error text every add_task answers with until cleared
 //   vcode            "1": the next add_task needs a captcha (answered once, then no more)

@@ -195,6 +195,20 @@ bool PassportService::HasSignedInSession(std::string_view cookieHeader) {
   return false;
 }
 
+bool PassportService::IsSignedInSession(std::string_view session) {
+  std::lock_guard lock(sessionsMutex);
+  return !session.empty() && Sessions().count(std::string(session)) > 0;
+}
+
+void PassportService::Set(std::string_view key, std::string_view value) {
+  if (key == "sign_in") {
+    std::lock_guard lock(sessionsMutex);
+    if (!value.empty()) Sessions().insert(std::string(value));
+    return;
+  }
+  Service::Set(key, value);
+}
+
 std::string PassportService::CaptchaTextOf(std::string_view codeString) const {
   std::lock_guard lock(mutex_);
   const auto it = captchas_.find(std::string(codeString));

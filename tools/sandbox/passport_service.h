@@ -5,6 +5,9 @@
 //   captchaAfter        failed logins after which a captcha is demanded (default 3; "0": always)
 //   captchaText         every captcha shows this text instead of random digits
 //   code                answer every login with this error code ("none": no code at all)
+// Command, through the same call:
+//   sign_in             the value is a session, signed in as a successful login
+//                       would (for tests that start logged in: "BDUSS=<value>")
 #pragma once
 
 #include <map>
@@ -24,11 +27,14 @@ class PassportService : public Service {
 
   void AddRoutes(httplib::Server& server) override;
   void Reset() override;
+  void Set(std::string_view key, std::string_view value) override;
 
   // True when the request's Cookie header carries a session that a
   // successful login of this run handed out ("BDUSS=..."): the cloud
   // services' test of "logged in".
   static bool HasSignedInSession(std::string_view cookieHeader);
+  // True for the value of a "BDUSS" cookie that a login of this run handed out.
+  static bool IsSignedInSession(std::string_view session);
   // What the captcha with this code string shows; empty when unknown.
   std::string CaptchaTextOf(std::string_view codeString) const;
   int FailedLogins() const;

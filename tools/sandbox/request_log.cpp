@@ -4,9 +4,18 @@
 
 namespace vexo::sandbox {
 
-void RequestLog::Add(RecordedRequest request) {
+std::uint64_t RequestLog::Add(RecordedRequest request) {
   std::lock_guard lock(mutex_);
   requests_.push_back(std::move(request));
+  numbers_.push_back(++next_);
+  return next_;
+}
+
+void RequestLog::SetBody(std::uint64_t number, std::string body) {
+  std::lock_guard lock(mutex_);
+  const auto it = std::lower_bound(numbers_.begin(), numbers_.end(), number);
+  if (it == numbers_.end() || *it != number) return;
+  requests_[static_cast<std::size_t>(it - numbers_.begin())].body = std::move(body);
 }
 
 std::vector<RecordedRequest> RequestLog::All() const {
@@ -24,6 +33,7 @@ int RequestLog::Count(std::string_view needle) const {
 void RequestLog::Clear() {
   std::lock_guard lock(mutex_);
   requests_.clear();
+  numbers_.clear();
 }
 
 }  // namespace vexo::sandbox

@@ -1,6 +1,7 @@
 // Every request the sandbox receives, in order of arrival, for tests to read.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -18,7 +19,11 @@ struct RecordedRequest {
 
 class RequestLog {
  public:
-  void Add(RecordedRequest request);
+  // Keeps the request in its place of arrival; the number names it for SetBody.
+  std::uint64_t Add(RecordedRequest request);
+  // The server reads a body only after the request has been routed, so the
+  // body comes later than the rest; a request cleared away since is skipped.
+  void SetBody(std::uint64_t number, std::string body);
   std::vector<RecordedRequest> All() const;
   // How many requests have `needle` in their target.
   int Count(std::string_view needle) const;
@@ -27,6 +32,8 @@ class RequestLog {
  private:
   mutable std::mutex mutex_;
   std::vector<RecordedRequest> requests_;
+  std::vector<std::uint64_t> numbers_;  // beside requests_, ascending
+  std::uint64_t next_ = 0;
 };
 
 }  // namespace vexo::sandbox

@@ -40,6 +40,9 @@ std::string PathOf(const std::string& path) {
   return path;
 }
 
+// The log number of the request this server thread is answering.
+thread_local std::uint64_t pendingBody = 0;
+
 }  // namespace
 
 Sandbox::Sandbox(SandboxOptions options) : options_(std::move(options)), services_(MakeServices()) {}
@@ -81,13 +84,20 @@ bool Sandbox::Start() {
     if (!server.is_valid()) return false;
     Service* s = service.get();
     server.set_pre_routing_handler([this, s](const httplib::Request& req, httplib::Response& res) {
-      log_.Add({s->Name(), req.method, req.target, HeaderLines(req.headers), req.body});
+      // Logged on arrival, to keep the order; the body is not read yet.
+      pendingBody = log_.Add({s->Name(), req.method, req.target, HeaderLines(req.headers), req.body});
       std::optional<ScriptedAnswer> answer = scripts_.Take(s->Name(), PathOf(req.path));
       if (!answer) return httplib::Server::HandlerResponse::Unhandled;
       res.status = answer->status;
       for (const auto& [name, value] : answer->headers) res.set_header(name, value);
       res.set_content(answer->body, answer->contentType.c_str());
       return httplib::Server::HandlerResponse::Handled;
+    });
+    // Runs before the answer goes out, on the thread that logged the
+    // request, with the body read (empty for a scripted answer: never read).
+    server.set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+      if (!req.body.empty() && pendingBody != 0) log_.SetBody(pendingBody, req.body);
+      pendingBody = 0;
     });
     service->AddRoutes(server);
     AddLabRoutes(server, stopping_);
