@@ -7,12 +7,15 @@
 #include <system_error>
 
 #include "app/globals.h"
+#include "app/hosts.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/prompt.h"
 #include "app/workers.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
+#include "sandbox/sandbox.h"
+#include "search/search_seams.h"
 #include "ui/headless/headless.h"
 
 namespace vexo::headless_driver {
@@ -29,10 +32,25 @@ std::optional<long long> Number(std::string_view text) {
   return value;
 }
 
-bool LatestWorkerRunning() {
+platform::ThreadRef LatestWorker() {
   std::lock_guard lock(WorkerThreadMutex);
-  return WorkerThread.Running();
+  return WorkerThread;
 }
+
+// The run of characters from `allowed` after each `prefix`, as `mark`; an
+// empty run stays empty.
+void MaskAfter(std::string& text, std::string_view prefix, std::string_view allowed, std::string_view mark) {
+  for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) {
+    at += prefix.size();
+    const size_t end = std::min(text.find_first_not_of(allowed, at), text.size());
+    if (end == at) continue;
+    text.replace(at, end - at, mark);
+    at += mark.size();
+  }
+}
+
+constexpr std::string_view kDigits = "0123456789";
+constexpr std::string_view kAlphanumeric = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 // A path under the root named in a script ("Desktop/vexo.exe"); never outside it.
 std::optional<std::filesystem::path> UnderRoot(const std::filesystem::path& root, std::string_view gbkRelative) {
@@ -48,6 +66,37 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string MaskVolatile(std::string text) {
+  static constexpr struct {
+    std::string_view prefix, allowed, mark;
+  } kMasks[] = {
+      {"ppui_logintime=", kDigits, "<random>"},  // random digits of each login
+      {"&tt=", kDigits, "<time>"},               // time stamps in milliseconds
+      {"&t=", kDigits, "<time>"},
+      {"token=", kAlphanumeric, "<token>"},      // the passport's login token (bdstoken too)
+      {"captchaservice", kAlphanumeric, "<code>"},
+      {"BDUSS=", kAlphanumeric, "<session>"},
+      {"{protected}", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/=", "<protected>"},
+  };
+  for (const auto& mask : kMasks) MaskAfter(text, mask.prefix, mask.allowed, mask.mark);
+  // The hosts by name, as written and percent-encoded: the transcripts do
+  // not depend on the host profile's ports.
+  static const std::pair<const char*, const char*> kHosts[] = {
+      {"CloudApiHost", hosts::CloudApiHost},   {"PassportHost", hosts::PassportHost},
+      {"OfflineCaptchaHost", hosts::OfflineCaptchaHost}, {"PortalHost", hosts::PortalHost},
+      {"PlayApiHost", hosts::PlayApiHost},     {"NoticeHost", hosts::NoticeHost},
+      {"TvHost", hosts::TvHost},
+  };
+  for (const auto& [name, value] : kHosts) {
+    std::string encoded = value;
+    for (size_t at; (at = encoded.find(':')) != std::string::npos;) encoded.replace(at, 1, "%3A");
+    for (const std::string& form : {std::string(value), encoded})
+      for (size_t at; (at = text.find(form)) != std::string::npos;)
+        text.replace(at, form.size(), std::string("<") + name + ">");
+  }
+  return text;
+}
+
 Driver::Driver(DriverOptions options, std::ostream& out) : options_(std::move(options)), out_(out) {
   std::error_code ec;
   for (const char* folder : kClientFolders)
@@ -59,6 +108,8 @@ Driver::Driver(DriverOptions options, std::ostream& out) : options_(std::move(op
   set("VEXO_DESKTOP_DIR", options_.root / "Desktop");
   set("VEXO_PROGRAM_PATH", options_.root / "Program" / "vexo.exe");
   set("VEXO_OPENED_LOG", options_.root / "opened.txt");
+  // The key that protects a remembered password: the driver's, never the user's.
+  set("VEXO_USER_KEY_FILE", options_.root / "key" / "user.key");
   EndProgram = [this](int exitCode) {
     ended_ = true;
     Note("program ended with exit code " + std::to_string(exitCode));
@@ -84,6 +135,7 @@ bool Driver::Run(const std::vector<Action>& actions) {
       done = !started_ && Start();
     } else {
       done = (started_ || Start()) && Perform(action);
+      RememberWorker();
     }
     if (!done) allDone = false;
   }
@@ -139,13 +191,16 @@ bool Driver::Perform(const Action& action) {
     hl::Advance(*ms);
     return true;
   }
-  if (verb == "wait") {
-    if (!hl::RunUntil([] { return !LatestWorkerRunning(); }, options_.waitLimitMs)) {
-      Note("! the worker is still running");
-      return false;
-    }
+  if (verb == "wait") return WaitForWorkers();
+  if (verb == "provider") {
+    const std::string number = GbkToUtf8(action.target);
+    if (number.size() > 1 || (number.size() == 1 && (number[0] < '1' || number[0] > '5')))
+      return Note("! provider takes 1 to 5, or nothing for random draws"), false;
+    PinSearchProvider(number);
     return true;
   }
+  if (verb == "sandbox" || verb == "forget") return SandboxAction(action);
+  if (verb == "requests") return Requests(action);
   if (verb == "call" || verb == "job") return CallRoutine(action);
   if (verb == "resize") {
     ui::Control* control = hl::Find(action.target);
@@ -177,6 +232,16 @@ bool Driver::Perform(const Action& action) {
     accepted = hl::Click(*control);
   } else if (verb == "type" && control->GetKind() == ui::Kind::TextBox) {
     accepted = hl::Type(static_cast<ui::TextBox&>(*control), action.rest);
+  } else if (verb == "set" && control->GetKind() == ui::Kind::TextBox) {
+    // Puts a text in a box the user cannot reach (a hidden one), as the
+    // program itself would; no focus moves and no handler runs.
+    static_cast<ui::TextBox&>(*control).SetText(action.rest);
+    accepted = true;
+  } else if (verb == "clear" && control->GetKind() == ui::Kind::TextBox) {
+    // Select all and delete: the focus goes to the box, its text goes away.
+    auto& box = static_cast<ui::TextBox&>(*control);
+    accepted = hl::Type(box, "");
+    if (accepted) box.SetText("");
   } else if (verb == "key") {
     const auto key = Number(GbkToUtf8(action.rest));
     if (!key) return Note("! key takes a key code"), false;
@@ -206,6 +271,60 @@ bool Driver::Perform(const Action& action) {
     return false;
   }
   if (!accepted) Note("(refused: the control does not take it now)");
+  return true;
+}
+
+void Driver::RememberWorker() {
+  workers_.erase(std::remove_if(workers_.begin(), workers_.end(),
+                                [](const platform::ThreadRef& w) { return !w.Running(); }),
+                 workers_.end());
+  platform::ThreadRef latest = LatestWorker();
+  if (latest.Running()) workers_.push_back(std::move(latest));
+}
+
+// Every worker started so far, and those they lead to (a page entry started
+// from a job), until none runs; their prompt delays pass on the driven clock.
+bool Driver::WaitForWorkers() {
+  const bool done = hl::RunUntil(
+      [this] {
+        RememberWorker();
+        return workers_.empty();
+      },
+      options_.waitLimitMs);
+  if (!done) Note("! a worker is still running");
+  return done;
+}
+
+// `sandbox SERVICE KEY [VALUE]` sets a value of a service's state (or gives
+// it a command such as "finish"); `forget` empties the request log.
+bool Driver::SandboxAction(const Action& action) {
+  if (!options_.sandbox) return Note("! the sandbox does not run in this driver"), false;
+  if (action.verb == "forget") {
+    options_.sandbox->Log().Clear();
+    return true;
+  }
+  sandbox::Service* service = options_.sandbox->Find(GbkToUtf8(action.target));
+  const std::string setting = GbkToUtf8(action.rest);
+  const size_t space = setting.find(' ');
+  if (!service || setting.empty()) return Note("! sandbox takes a service, a key and a value"), false;
+  service->Set(setting.substr(0, space), space == std::string::npos ? "" : setting.substr(space + 1));
+  return true;
+}
+
+// `requests [TEXT]`: the requests received, in order of arrival, with their
+// bodies: those of the services whose name starts with TEXT ("provider",
+// "cloud-api") and those whose target holds it.
+bool Driver::Requests(const Action& action) {
+  if (!options_.sandbox) return Note("! the sandbox does not run in this driver"), false;
+  const std::string needle = GbkToUtf8(action.rest.empty() ? action.target : action.target + " " + action.rest);
+  int shown = 0;
+  for (const sandbox::RecordedRequest& r : options_.sandbox->Log().All()) {
+    if (r.service.rfind(needle, 0) != 0 && r.target.find(needle) == std::string::npos) continue;
+    ++shown;
+    Note(MaskVolatile(r.method + " " + r.service + " " + r.target));
+    if (!r.body.empty()) Note("  body " + MaskVolatile(r.body));
+  }
+  if (shown == 0) Note("no request");
   return true;
 }
 
@@ -241,7 +360,7 @@ bool Driver::Dump(const Action& action) {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     if (!text.empty() && text.back() != '\n') text += '\n';
-    out_ << GbkToUtf8(text);
+    out_ << MaskVolatile(GbkToUtf8(text));
     return true;
   }
   if (what == "files") {

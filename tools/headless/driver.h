@@ -6,7 +6,12 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/thread.h"
 #include "script.h"
+
+namespace vexo::sandbox {
+class Sandbox;
+}
 
 namespace vexo::headless_driver {
 
@@ -15,7 +20,14 @@ struct DriverOptions {
   std::filesystem::path root;
   // How long `wait` lets workers run, in real time.
   int waitLimitMs = 10000;
+  // The in-process sandbox that `sandbox`, `requests` and `forget` act on;
+  // none when the services run elsewhere.
+  sandbox::Sandbox* sandbox = nullptr;
 };
+
+// Volatile parts of a text (random digits, tokens, time stamps, sessions,
+// protected values) replaced by a fixed mark, so that transcripts compare.
+std::string MaskVolatile(std::string text);
 
 class Driver {
  public:
@@ -31,12 +43,18 @@ class Driver {
   bool Perform(const Action& action);
   bool Dump(const Action& action);
   bool CallRoutine(const Action& action);
+  bool SandboxAction(const Action& action);
+  bool Requests(const Action& action);
+  // Remembers the latest worker; `wait` waits for every one remembered.
+  void RememberWorker();
+  bool WaitForWorkers();
   void Note(const std::string& utf8);
 
   DriverOptions options_;
   std::ostream& out_;
   bool started_ = false;
   bool ended_ = false;
+  std::vector<platform::ThreadRef> workers_;
 };
 
 }  // namespace vexo::headless_driver

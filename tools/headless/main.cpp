@@ -1,12 +1,15 @@
 // vexo-headless: runs a scenario script against the client's handlers on the
 // headless UI backend and prints the control states it asks for.
 //
-//   vexo-headless [--root DIR] [--no-sandbox] [SCRIPT | -]
+//   vexo-headless [--root DIR] [--providers DIR] [--no-sandbox] [SCRIPT | -]
 //
 // The script is UTF-8, from the file or from standard input. The client's
 // documents folder, desktop and program folder lie under DIR (by default a
 // new temporary folder, removed at the end), never the user's own. The
-// sandbox services start in-process unless they already run on their ports.
+// sandbox services start in-process unless they already run on their ports;
+// their search providers serve the pages of --providers (by default the
+// fixture pages of the source tree), and the client's HTTPS requests to the
+// passport trust the in-process sandbox's test authority (and no other).
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,14 +23,18 @@
 #include <string>
 #include <system_error>
 
+#include "cloud/login_job.h"
 #include "driver.h"
+#include "sandbox/provider_service.h"
 #include "sandbox/sandbox.h"
 #include "script.h"
+#include "web/transport.h"
 
 namespace {
 
 struct Arguments {
   std::string root;
+  std::string providers;
   std::string script = "-";
   bool sandbox = true;
 };
@@ -37,6 +44,8 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
     const std::string arg = argv[i];
     if (arg == "--root" && i + 1 < argc) {
       args.root = argv[++i];
+    } else if (arg == "--providers" && i + 1 < argc) {
+      args.providers = argv[++i];
     } else if (arg == "--no-sandbox") {
       args.sandbox = false;
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
@@ -59,7 +68,7 @@ std::filesystem::path MakeTemporaryRoot() {
 int main(int argc, char** argv) {
   Arguments args;
   if (!ParseArguments(argc, argv, args)) {
-    std::cerr << "usage: vexo-headless [--root DIR] [--no-sandbox] [SCRIPT | -]\n";
+    std::cerr << "usage: vexo-headless [--root DIR] [--providers DIR] [--no-sandbox] [SCRIPT | -]\n";
     return 2;
   }
   std::string text;
@@ -89,11 +98,22 @@ int main(int argc, char** argv) {
     vexo::sandbox::SandboxOptions options;
     options.caDir = root / "sandbox-ca";
     sandbox = std::make_unique<vexo::sandbox::Sandbox>(options);
-    if (!sandbox->Start()) sandbox.reset();
+    if (!args.providers.empty())
+      vexo::sandbox::SetProvidersFolder(*sandbox, std::filesystem::absolute(args.providers));
+    if (sandbox->Start()) {
+      vexo::SetPassportTransport([ca = sandbox->CaFile().string()] {
+        vexo::TransportOptions transport;
+        transport.caFile = ca;
+        return vexo::MakePlatformTransport(transport);
+      });
+    } else {
+      std::cerr << "vexo-headless: the sandbox's ports are taken; using the services that hold them\n";
+      sandbox.reset();
+    }
   }
 
   std::ostringstream transcript;
-  vexo::headless_driver::Driver driver({root}, transcript);
+  vexo::headless_driver::Driver driver({.root = root, .sandbox = sandbox.get()}, transcript);
   const bool ok = driver.Run(vexo::headless_driver::ParseScript(text));
   std::cout << transcript.str() << std::flush;
   if (sandbox) sandbox->Stop();

@@ -1,8 +1,12 @@
 # Runs one scenario with the headless driver and compares its transcript with
 # the expected one beside it (<scenario>.out). On a difference the actual
 # transcript is kept as <build>/<name>.actual and a unified diff is printed.
-#   cmake -DDRIVER=... -DSCENARIO=... -DACTUAL=... -P run_scenario.cmake
-execute_process(COMMAND ${DRIVER} ${SCENARIO}
+#   cmake -DDRIVER=... -DSCENARIO=... -DACTUAL=... [-DPROVIDERS=dir] -P run_scenario.cmake
+set(driver_args)
+if(PROVIDERS)
+  list(APPEND driver_args --providers ${PROVIDERS})
+endif()
+execute_process(COMMAND ${DRIVER} ${driver_args} ${SCENARIO}
                 OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status
                 TIMEOUT 120)
 file(WRITE ${ACTUAL} "${actual}")
