@@ -3,6 +3,7 @@
 #include "ui/label.h"
 
 #include "ui/win32/kinds.h"
+#include "ui/win32/paint.h"
 
 namespace vexo::ui::win32 {
 namespace {
@@ -17,18 +18,10 @@ void PaintLabel(HWND hwnd, Node& n, HDC dc) {
     FillRect(dc, &rc, fill);
     DeleteObject(fill);
   }
-  int length = GetWindowTextLengthW(hwnd);
-  if (length <= 0) return;
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  length = GetWindowTextW(hwnd, text.data(), length + 1);
-  HGDIOBJ oldFont = SelectObject(dc, n.font ? n.font : DefaultFont());
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, n.textColor);
   UINT format = DT_NOPREFIX;
   format |= (n.style & kCentered) ? DT_CENTER : DT_LEFT;
   format |= (n.style & kVCentered) ? (DT_VCENTER | DT_SINGLELINE) : DT_WORDBREAK;
-  DrawTextW(dc, text.c_str(), length, &rc, format);
-  SelectObject(dc, oldFont);
+  DrawCaption(dc, n, WindowTextOf(hwnd), rc, n.textColor, format);
 }
 
 }  // namespace
@@ -36,19 +29,8 @@ void PaintLabel(HWND hwnd, Node& n, HDC dc) {
 LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Node* n = NodeOf(hwnd);
   if (!n) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (LRESULT painted = 0; AnswerPaintMessage(hwnd, *n, msg, wp, PaintLabel, painted)) return painted;
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      PaintLabel(hwnd, *n, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintLabel(hwnd, *n, reinterpret_cast<HDC>(wp));
-      return 0;
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
       InvalidateRect(hwnd, nullptr, FALSE);

@@ -3,6 +3,7 @@
 #include "ui/picture_button.h"
 
 #include "ui/win32/kinds.h"
+#include "ui/win32/paint.h"
 
 namespace vexo::ui {
 namespace win32 {
@@ -30,13 +31,9 @@ void PaintButton(HWND hwnd, Node& n, HDC dc) {
   PaintBehind(hwnd, dc);
   RECT rc;
   GetClientRect(hwnd, &rc);
-  wchar_t text[256];
-  int length = GetWindowTextW(hwnd, text, 256);
-  HGDIOBJ oldFont = SelectObject(dc, n.font ? n.font : DefaultFont());
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, IsWindowEnabled(hwnd) ? n.textColor : GetSysColor(COLOR_GRAYTEXT));
-  DrawTextW(dc, text, length, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  SelectObject(dc, oldFont);
+  DrawCaption(dc, n, WindowTextOf(hwnd), rc,
+              IsWindowEnabled(hwnd) ? n.textColor : GetSysColor(COLOR_GRAYTEXT),
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 }  // namespace
@@ -44,19 +41,8 @@ void PaintButton(HWND hwnd, Node& n, HDC dc) {
 LRESULT CALLBACK PictureButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Node* n = NodeOf(hwnd);
   if (!n) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (LRESULT painted = 0; AnswerPaintMessage(hwnd, *n, msg, wp, PaintButton, painted)) return painted;
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      PaintButton(hwnd, *n, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      PaintButton(hwnd, *n, reinterpret_cast<HDC>(wp));
-      return 0;
     case WM_MOUSEMOVE:
       if (!n->mouseOver) {
         n->mouseOver = true;
