@@ -35,6 +35,7 @@ struct ControlSpec {
   std::string text;  // initial text or caption
   bool hidden = false;
   unsigned style = kStyleNone;
+  int id = 0;  // the form's number of the control (0: none); a window backend's child ID
 };
 
 class Control {

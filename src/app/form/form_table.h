@@ -7,6 +7,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -77,11 +78,25 @@ struct Row {
   }
 };
 
+// A control's number is its row's place in the table from kFirstControlId
+// on: stable for a given table, so a program outside (the end-to-end driver)
+// finds a control by its form name.
+inline constexpr int kFirstControlId = 1000;
+
+template <class Form>
+int RowControlId(std::span<const Row<Form>> rows, std::string_view name) {
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (name == rows[i].name) return kFirstControlId + static_cast<int>(i);
+  return 0;
+}
+
 // Creates every row's control; false at the first one that cannot be made.
 template <class Form>
 bool CreateRows(Form& form, std::span<const Row<Form>> rows) {
+  int id = kFirstControlId;
   for (const Row<Form>& row : rows) {
     ui::ControlSpec desc;
+    desc.id = id++;
     desc.name = row.name;
     desc.parent = &row.parent(form);
     desc.page = row.page;

@@ -187,6 +187,11 @@ bool MainWindow::Load() {
   return true;
 }
 
+int MainWindowControlId(std::string_view name) {
+  static const std::vector<R> rows = Layout();
+  return form::RowControlId<MainWindow>(rows, name);
+}
+
 MainWindow& MainForm() {
   static MainWindow form;
   return form;

@@ -11,6 +11,8 @@
 // shows the window.
 #pragma once
 
+#include <string_view>
+
 #include "ui/controls.h"
 
 namespace vexo {
@@ -129,5 +131,9 @@ class MainWindow {
 
 // The one main window of the program.
 MainWindow& MainForm();
+
+// The child window number of the main window's control with this form name
+// (GBK), 0 for no such control: what another process looks the control up by.
+int MainWindowControlId(std::string_view name);
 
 }  // namespace vexo

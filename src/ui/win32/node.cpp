@@ -104,9 +104,9 @@ HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSp
   if (!parent) return nullptr;
   style |= WS_CHILD | WS_CLIPSIBLINGS | (desc.hidden ? 0 : WS_VISIBLE);
   std::wstring text = ToWide(desc.text);
-  HWND hwnd =
-      CreateWindowExW(exStyle, cls, text.c_str(), style, desc.place.left, desc.place.top, desc.place.width,
-                      desc.place.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND hwnd = CreateWindowExW(
+      exStyle, cls, text.c_str(), style, desc.place.left, desc.place.top, desc.place.width, desc.place.height,
+      parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(desc.id)), GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return nullptr;
   BindNode(hwnd, node);
   node->hwnd = hwnd;

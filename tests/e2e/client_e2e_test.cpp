@@ -1,0 +1,392 @@
+// The real vexo.exe under Wine, driven from this process through Win32
+// messages against the sandbox that tools/wine/test.sh runs beside the tests
+// (its admin API scripts the services and keeps the request log). Each case
+// starts the client fresh, with no data folder, settings or shortcut left
+// from before. Screenshots of the steps go to build/screenshots/.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/hosts.h"
+#include "e2e/client_process.h"
+#include "e2e/client_window.h"
+#include "platform/files.h"
+#include "platform/shell.h"
+#include "web/http.h"
+
+namespace vexo {
+namespace {
+
+using e2e::WaitUntil;
+
+constexpr int kStartMs = 30000;
+constexpr int kNetworkMs = 30000;  // a step that waits on the sandbox (and WinINet under Wine)
+
+const std::vector<std::string> kResultMenu = {"加入百度云", "破解迅雷", "-",       "加入收藏",
+                                              "复制地址",   "-",        "退出软件"};
+const std::vector<std::string> kVideoMenu = {"双击播放", "刷新列表", "-", "删除文件", "清空所有"};
+const std::vector<std::string> kTaskMenu = {"刷新列表", "-", "删除此文件", "删除已完成", "删除未完成"};
+
+std::string Admin(const std::string& query) {
+  return HttpFetchText("http://127.0.0.1:" + std::to_string(VEXO_SANDBOX_ADMIN_PORT) + query);
+}
+
+std::string RequestLog() {
+  return Admin("/admin/requests");
+}
+
+struct LoggedRequest {
+  std::string service, method, target, body;
+};
+
+// The sandbox's request log, one entry per request: "=== service method
+// target", the header lines, an empty line and the body.
+std::vector<LoggedRequest> Requests() {
+  const std::string log = RequestLog();
+  std::vector<LoggedRequest> requests;
+  const std::string mark = "=== ";
+  for (size_t at = log.rfind(mark, 0) == 0 ? 0 : log.find("\r\n" + mark); at != std::string::npos;) {
+    if (log.compare(at, 2, "\r\n") == 0) at += 2;
+    const size_t next = log.find("\r\n" + mark, at);
+    const std::string entry =
+        log.substr(at + mark.size(), next == std::string::npos ? std::string::npos : next - at - mark.size());
+    LoggedRequest r;
+    const size_t lineEnd = entry.find("\r\n");
+    std::istringstream first(entry.substr(0, lineEnd));
+    first >> r.service >> r.method >> r.target;
+    const size_t bodyAt = entry.find("\r\n\r\n");
+    if (bodyAt != std::string::npos) {
+      r.body = entry.substr(bodyAt + 4);
+      while (!r.body.empty() && (r.body.back() == '\n' || r.body.back() == '\r')) r.body.pop_back();
+    }
+    requests.push_back(std::move(r));
+    at = next;
+  }
+  return requests;
+}
+
+// How many requests to the service have a target starting with `path` and,
+// when given, a body starting with `body`.
+int Sent(const std::string& service, const std::string& path, const std::string& body = "") {
+  int count = 0;
+  for (const LoggedRequest& r : Requests())
+    if (r.service == service && r.target.rfind(path, 0) == 0 && r.body.rfind(body, 0) == 0) ++count;
+  return count;
+}
+
+bool IsHash(const std::string& text) {
+  return text.size() == 40 &&
+         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string FixturePage(int provider) {
+  std::ifstream in(
+      std::string(VEXO_SOURCE_DIR) + "/tests/fixtures/providers/" + std::to_string(provider) + "/1.html",
+      std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class ClientEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Admin("/admin/reset"), "ok") << "the sandbox does not answer on its admin port";
+    documents_ = platform::DocumentsFolder();
+    ASSERT_FALSE(documents_.empty());
+    dataFolder_ = documents_ + "\\Vexo影音";
+    settingsFile_ = dataFolder_ + "\\my.vxb";
+    // A first start for this prefix's user.
+    for (const char* file : {"\\my.vxb", "\\Favorites.mdb"}) platform::DeleteFileAt(dataFolder_ + file);
+    std::error_code ignored;
+    std::filesystem::remove(platform::ToFsPath(dataFolder_), ignored);
+    platform::DeleteFileAt(platform::DesktopFolder() + "\\Vexo影音盒.lnk");
+  }
+
+  void TearDown() override { client_.Kill(); }
+
+  void StartClient() {
+    ASSERT_TRUE(client_.Start(VEXO_CLIENT_EXE)) << VEXO_CLIENT_EXE;
+    ASSERT_TRUE(window_.Find("Vexo云播放影音盒", kStartMs)) << "no main window";
+  }
+
+  // Ends the client the way a user does, by its close button.
+  void CloseClient() {
+    ASSERT_TRUE(window_.Click("关闭窗口BN"));
+    ASSERT_TRUE(client_.WaitForExit(15000)) << "the client did not end";
+  }
+
+  void Shot(const std::string& step) {
+    // Let the controls paint what the last step changed.
+    Sleep(300);
+    const std::filesystem::path folder = std::filesystem::path(VEXO_SOURCE_DIR) / "build" / "screenshots";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    EXPECT_TRUE(window_.Screenshot((folder / ("e2e_" + step + ".bmp")).string())) << step;
+  }
+
+  bool Wait(const std::function<bool()>& condition, int milliseconds = kNetworkMs) {
+    return WaitUntil(condition, milliseconds);
+  }
+
+  // The settings file as text, whichever form the profile functions chose
+  // for it (Wine writes a new one in UTF-16 with a byte-order mark).
+  std::string SettingsText() const {
+    const std::string bytes = platform::ReadFileBytes(settingsFile_).value_or("");
+    if (bytes.size() < 2 || bytes[0] != '\xFF' || bytes[1] != '\xFE') return bytes;
+    std::wstring wide((bytes.size() - 2) / 2, L'\0');
+    std::memcpy(wide.data(), bytes.data() + 2, wide.size() * 2);
+    const int n =
+        WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
+    return text;
+  }
+
+  std::string Prompt() const { return window_.Text("提示框提示标签"); }
+
+  // The client's login goes over HTTPS to the passport at its loopback
+  // address. Wine's certificate check (8.0) matches a host name only against
+  // the DNS names of a certificate, never its IP addresses: while the
+  // sandbox's certificate names 127.0.0.1 only as an IP address, the login
+  // cannot succeed under Wine, whatever the client does. That one case is
+  // told apart (the same passport answers by the name "localhost") and
+  // skipped; any other failure to reach the passport fails the test.
+  static bool PassportReachable(const std::string& host) {
+    const std::string port =
+        std::string(hosts::PassportHost).substr(std::string(hosts::PassportHost).find(':'));
+    return HttpFetchText("https://" + host + port + "/v2/api/?getapi&class=login&tpl=mn&tangram=true")
+               .find("token") != std::string::npos;
+  }
+  static bool SkipWhenWineRejectsTheAddress() {
+    if (PassportReachable(
+            std::string(hosts::PassportHost).substr(0, std::string(hosts::PassportHost).find(':'))))
+      return false;
+    EXPECT_TRUE(PassportReachable("localhost")) << "the passport does not answer over HTTPS in this prefix: "
+                                                   "is the sandbox's authority trusted here?";
+    return true;
+  }
+
+  void OpenLoginPage() {
+    ASSERT_TRUE(window_.Click("登录百度账号BN"));
+    ASSERT_TRUE(Wait([&] { return window_.Shown("用户名"); }, 10000));
+  }
+
+  // Types the account and clicks the login button; the outcome is the caller's to wait for.
+  void SubmitLogin(const std::string& name, const std::string& password) {
+    ASSERT_TRUE(window_.SetText("用户名", name));
+    ASSERT_TRUE(window_.SetText("密码", password));
+    ASSERT_TRUE(window_.Click("登录百度BN"));
+  }
+
+  bool LoggedIn() const {
+    return !window_.Enabled("登录百度BN") && window_.Shown("影片搜索背景框") &&
+           !window_.Enabled("影片搜索BN");
+  }
+
+  e2e::ClientProcess client_;
+  e2e::ClientWindow window_{client_};
+  std::string documents_, dataFolder_, settingsFile_;
+};
+
+TEST_F(ClientEndToEnd, StartsAndMovesThroughTheTopPages) {
+  ASSERT_NO_FATAL_FAILURE(StartClient());
+  EXPECT_TRUE(window_.Shown("云播放背景框"));
+  EXPECT_FALSE(window_.Enabled("我的影片BN"));
+  EXPECT_TRUE(window_.Enabled("影片搜索BN"));
+  EXPECT_FALSE(window_.Shown("提示框"));
+  EXPECT_EQ(window_.Text("版本号标签"), "Ver 1.3.5");
+  // Start-up made the data folder and its settings file.
+  EXPECT_TRUE(Wait([&] { return platform::FileExists(settingsFile_); }, 10000)) << settingsFile_;
+  Shot("start");
+
+  ASSERT_TRUE(window_.Click("影片搜索BN"));
+  ASSERT_TRUE(Wait([&] { return window_.Shown("影片搜索背景框") && !window_.Enabled("影片搜索BN"); }, 10000));
+  EXPECT_FALSE(window_.Shown("云播放背景框"));
+  EXPECT_TRUE(window_.Enabled("我的影片BN"));
+  EXPECT_EQ(window_.Text("搜索内容框"), "请输入搜索内容");
+  Shot("search");
+
+  ASSERT_TRUE(window_.Click("电视直播BN"));
+  ASSERT_TRUE(Wait([&] { return window_.Shown("电视直播背景框") && window_.Shown("关闭电视直播"); }, 10000));
+  EXPECT_FALSE(window_.Enabled("电视直播BN"));
+  EXPECT_TRUE(window_.Enabled("影片搜索BN"));
+  EXPECT_FALSE(window_.Shown("影片搜索背景框"));
+  Shot("live_tv");
+
+  ASSERT_TRUE(window_.Click("我的影片BN"));
+  ASSERT_TRUE(Wait([&] { return window_.Shown("云播放背景框") && !window_.Enabled("我的影片BN"); }, 10000));
+  EXPECT_FALSE(window_.Shown("关闭电视直播"));
+  EXPECT_TRUE(window_.Enabled("电视直播BN"));
+  // The now-playing page has no way in before something has been played.
+  EXPECT_FALSE(window_.Shown("正在播放BN"));
+  EXPECT_FALSE(window_.Click("正在播放BN"));
+  Shot("home");
+
+  ASSERT_NO_FATAL_FAILURE(CloseClient());
+}
+
+TEST_F(ClientEndToEnd, LogsInOverHttpsWithCaptchaAndRemembersTheAccountProtected) {
+  ASSERT_EQ(Admin("/admin/set?service=passport&key=captchaAfter&value=0"), "ok");
+  ASSERT_EQ(Admin("/admin/set?service=passport&key=captchaText&value=4711"), "ok");
+  if (SkipWhenWineRejectsTheAddress())
+    GTEST_SKIP() << "this Wine rejects the sandbox certificate for " << hosts::PassportHost
+                 << " (its address is no DNS name of the certificate)";
+  ASSERT_NO_FATAL_FAILURE(StartClient());
+  ASSERT_NO_FATAL_FAILURE(OpenLoginPage());
+  ASSERT_TRUE(window_.Click("记住账号BN"));
+  ASSERT_NO_FATAL_FAILURE(SubmitLogin("vexo", "vexo123"));
+  ASSERT_TRUE(Wait([&] { return Prompt() == "需要输入验证码才能登录帐户！"; })) << Prompt() << RequestLog();
+  ASSERT_TRUE(Wait([&] { return Sent("passport", "/cgi-bin/genimage?captchaservice") == 1; }))
+      << RequestLog();
+  EXPECT_EQ(window_.Place("百度按钮背景框").top, 215);
+  EXPECT_TRUE(window_.Shown("画板2"));
+  EXPECT_TRUE(window_.Enabled("登录百度BN"));
+  Shot("login_captcha");
+
+  ASSERT_TRUE(window_.SetText("验证码", "4711"));
+  ASSERT_TRUE(window_.Click("登录百度BN"));
+  ASSERT_TRUE(Wait([&] { return LoggedIn(); })) << Prompt() << RequestLog();
+  EXPECT_EQ(Prompt(), "恭喜！登录成功......！");
+  const auto logins = Requests();
+  EXPECT_EQ(
+      std::count_if(logins.begin(), logins.end(),
+                    [](const LoggedRequest& r) {
+                      return r.target == "/v2/api/?login" &&
+                             r.body.find("&password=vexo123&verifycode=4711&codestring=captchaservice") !=
+                                 std::string::npos;
+                    }),
+      1)
+      << RequestLog();
+  Shot("login_done");
+
+  ASSERT_NO_FATAL_FAILURE(CloseClient());
+  const std::string settings = SettingsText();
+  EXPECT_NE(settings.find("Lock=1"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("Name=vexo"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("Pass={protected}"), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("vexo123"), std::string::npos) << settings;
+
+  // Started again, the login page comes back filled from the settings file;
+  // a login without typing anything proves that the password came back whole.
+  ASSERT_EQ(Admin("/admin/set?service=passport&key=captchaAfter&value=100"), "ok");
+  ASSERT_NO_FATAL_FAILURE(StartClient());
+  ASSERT_NO_FATAL_FAILURE(OpenLoginPage());
+  EXPECT_TRUE(Wait([&] { return window_.Text("用户名") == "vexo"; }, 10000)) << window_.Text("用户名");
+  Shot("login_remembered");
+  ASSERT_TRUE(window_.Click("登录百度BN"));
+  ASSERT_TRUE(Wait([&] { return LoggedIn(); })) << Prompt() << RequestLog();
+  EXPECT_EQ(Prompt(), "恭喜！登录成功......！");
+  // The third login sent the remembered password, and no captcha part this time.
+  const auto all = Requests();
+  const auto last = std::find_if(all.rbegin(), all.rend(),
+                                 [](const LoggedRequest& r) { return r.target == "/v2/api/?login"; });
+  ASSERT_NE(last, all.rend());
+  EXPECT_NE(last->body.find("&username=vexo&password=vexo123&tt="), std::string::npos) << last->body;
+  ASSERT_NO_FATAL_FAILURE(CloseClient());
+}
+
+TEST_F(ClientEndToEnd, SearchesAddsToTheCloudListsAndDeletes) {
+  // Tasks finish only when told to.
+  ASSERT_EQ(Admin("/admin/set?service=cloud-api&key=finish_delay_ms&value=-1"), "ok");
+  if (SkipWhenWineRejectsTheAddress())
+    GTEST_SKIP() << "this Wine rejects the sandbox certificate for " << hosts::PassportHost
+                 << " (its address is no DNS name of the certificate)";
+  ASSERT_NO_FATAL_FAILURE(StartClient());
+  ASSERT_NO_FATAL_FAILURE(OpenLoginPage());
+  ASSERT_NO_FATAL_FAILURE(SubmitLogin("vexo", "vexo123"));
+  ASSERT_TRUE(Wait([&] { return LoggedIn(); })) << Prompt() << RequestLog();
+
+  // Search: the provider is drawn at random; whichever it was, its fixture page gives the rows.
+  ASSERT_TRUE(window_.SetText("搜索内容框", "流浪地球"));
+  ASSERT_TRUE(window_.Click("搜索BN"));
+  ASSERT_TRUE(Wait([&] { return window_.RowCount("超级列表框1") > 0 && window_.Enabled("搜索BN"); }));
+  const std::string log = RequestLog();
+  int provider = 0;
+  for (int n = 1; n <= 5; ++n)
+    if (log.find("=== provider" + std::to_string(n) + " GET") != std::string::npos) provider = n;
+  ASSERT_NE(provider, 0) << log;
+  const int expectedRows[] = {0, 5, 4, 4, 4, 5};
+  const auto results = window_.Rows("超级列表框1", 4);
+  EXPECT_EQ(static_cast<int>(results.size()), expectedRows[provider]) << "provider " << provider;
+  const std::string fixture = Upper(FixturePage(provider));
+  for (const auto& row : results) {
+    EXPECT_FALSE(row[1].empty());
+    EXPECT_FALSE(row[2].empty());
+    EXPECT_TRUE(IsHash(row[3])) << row[3];
+    EXPECT_NE(fixture.find(Upper(row[3])), std::string::npos) << row[3];
+  }
+  Shot("search_results");
+
+  // Add the top row to the cloud: the add_task request carries its magnet link.
+  const std::string hash = results.at(0).at(3);
+  ASSERT_TRUE(window_.PickFromRowMenu("超级列表框1", 0, kResultMenu, "加入百度云"));
+  ASSERT_TRUE(Wait([&] {
+    return Sent("cloud-api", "/rest/2.0/services/cloud_dl?",
+                "method=add_task&app_id=250528&save_path=%2FVexo&source_url=magnet%3A%3Fxt%3Durn%3Abtih%3A" +
+                    hash) == 1;
+  })) << RequestLog();
+  // A successful add shows the cloud video list, empty while the task runs.
+  ASSERT_TRUE(Wait([&] { return window_.Shown("视频列表框"); }));
+
+  ASSERT_TRUE(window_.Click("正在下载文件BN"));
+  ASSERT_TRUE(Wait(
+      [&] { return window_.RowCount("离线列表框") == 1 && window_.Cell("离线列表框", 0, 2) == "未完成"; }));
+  const std::string taskId = window_.Cell("离线列表框", 0, 3);
+  const std::string taskName = window_.Cell("离线列表框", 0, 1);
+  EXPECT_FALSE(taskId.empty());
+  EXPECT_FALSE(taskName.empty());
+  Shot("task_running");
+
+  ASSERT_EQ(Admin("/admin/set?service=cloud-api&key=finish&value=all"), "ok");
+  ASSERT_TRUE(window_.PickFromRowMenu("离线列表框", 0, kTaskMenu, "刷新列表"));
+  ASSERT_TRUE(Wait(
+      [&] { return window_.RowCount("离线列表框") == 1 && window_.Cell("离线列表框", 0, 2) == "已完成"; }));
+  Shot("task_finished");
+
+  ASSERT_TRUE(window_.Click("百度云播放记录BN"));
+  ASSERT_TRUE(Wait([&] { return window_.RowCount("视频列表框") == 1; }));
+  EXPECT_EQ(window_.Cell("视频列表框", 0, 1), taskName);
+  EXPECT_EQ(window_.Cell("视频列表框", 0, 3), "/Vexo/" + taskName);
+  EXPECT_FALSE(window_.Cell("视频列表框", 0, 2).empty());
+  Shot("video_list");
+
+  ASSERT_TRUE(window_.PickFromRowMenu("视频列表框", 0, kVideoMenu, "删除文件"));
+  ASSERT_TRUE(Wait([&] { return Sent("cloud-api", "/api/filemanager?opera=delete") == 1; })) << RequestLog();
+  EXPECT_EQ(Sent("cloud-api", "/api/filemanager?opera=delete", "filelist=[\"%2FVexo%2F" + taskName + "\"]"),
+            1)
+      << RequestLog();
+  ASSERT_TRUE(Wait([&] { return window_.RowCount("视频列表框") == 0; }));
+
+  ASSERT_TRUE(window_.Click("正在下载文件BN"));
+  ASSERT_TRUE(Wait([&] { return window_.RowCount("离线列表框") == 1; }));
+  ASSERT_TRUE(window_.PickFromRowMenu("离线列表框", 0, kTaskMenu, "删除此文件"));
+  ASSERT_TRUE(Wait([&] {
+    return Sent("cloud-api", "/rest/2.0/services/cloud_dl?", "method=delete_task&task_id=" + taskId) == 1;
+  })) << RequestLog();
+  // A finished task is only deleted, not cancelled first.
+  EXPECT_EQ(Sent("cloud-api", "/rest/2.0/services/cloud_dl?", "method=cancel_task"), 0);
+  ASSERT_TRUE(Wait([&] { return window_.RowCount("离线列表框") == 0; }));
+  Shot("lists_empty");
+
+  ASSERT_TRUE(window_.Click("百度云播放记录BN"));
+  ASSERT_TRUE(Wait([&] { return Sent("cloud-api", "/api/categorylist") >= 4; }));
+  EXPECT_TRUE(Wait([&] { return window_.RowCount("视频列表框") == 0; }));
+  ASSERT_NO_FATAL_FAILURE(CloseClient());
+}
+
+}  // namespace
+}  // namespace vexo
