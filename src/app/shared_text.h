@@ -24,6 +24,14 @@ class SharedText {
     text_ = text;
   }
   void Clear() { Set({}); }
+  // Replaces the text by what `change` makes of it, in one step: no Set of
+  // another thread falls between the read and the write. `change` runs under
+  // the lock and must not touch this text itself.
+  template <class Change>
+  void Update(Change&& change) {
+    std::lock_guard lock(mutex_);
+    change(text_);
+  }
 
  private:
   mutable std::mutex mutex_;
