@@ -3,8 +3,10 @@
 // (its admin API scripts the services and keeps the request log). Each case
 // starts the client fresh, with no data folder, settings or shortcut left
 // from before. Screenshots of the steps go to build/screenshots/.
-#include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h
+#include <gtest/gtest.h>
+#include <wininet.h>
 
 #include <algorithm>
 #include <cctype>
@@ -33,6 +35,7 @@ constexpr int kNetworkMs = 30000;  // a step that waits on the sandbox (and WinI
 const std::vector<std::string> kResultMenu = {"加入百度云", "破解迅雷", "-",       "加入收藏",
                                               "复制地址",   "-",        "退出软件"};
 const std::vector<std::string> kVideoMenu = {"双击播放", "刷新列表", "-", "删除文件", "清空所有"};
+constexpr const char* kTaskServicePath = "/rest/2.0/services/cloud_dl?app_id=250528&clienttype=8";
 const std::vector<std::string> kTaskMenu = {"刷新列表", "-", "删除此文件", "删除已完成", "删除未完成"};
 
 std::string Admin(const std::string& query) {
@@ -161,23 +164,52 @@ class ClientEndToEnd : public ::testing::Test {
   // The client's login goes over HTTPS to the passport at its loopback
   // address. Wine's certificate check (8.0) matches a host name only against
   // the DNS names of a certificate, never its IP addresses: while the
-  // sandbox's certificate names 127.0.0.1 only as an IP address, the login
-  // cannot succeed under Wine, whatever the client does. That one case is
-  // told apart (the same passport answers by the name "localhost") and
+  // sandbox's certificate names 127.0.0.1 only as an IP address, WinINet
+  // refuses it as a certificate for another name, and the login cannot
+  // succeed under Wine whatever the client does. Exactly that refusal is
   // skipped; any other failure to reach the passport fails the test.
-  static bool PassportReachable(const std::string& host) {
-    const std::string port =
-        std::string(hosts::PassportHost).substr(std::string(hosts::PassportHost).find(':'));
-    return HttpFetchText("https://" + host + port + "/v2/api/?getapi&class=login&tpl=mn&tangram=true")
-               .find("token") != std::string::npos;
+  static DWORD PassportTlsError() {
+    const std::string host = hosts::PassportHost;
+    const size_t colon = host.find(':');
+    HINTERNET root = InternetOpenW(L"vexo-e2e", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    HINTERNET connection =
+        root ? InternetConnectA(root, host.substr(0, colon).c_str(),
+                                static_cast<INTERNET_PORT>(std::stoi(host.substr(colon + 1))), nullptr,
+                                nullptr, INTERNET_SERVICE_HTTP, 0, 0)
+             : nullptr;
+    HINTERNET request =
+        connection
+            ? HttpOpenRequestA(connection, "GET", "/v2/api/?getapi&class=login", nullptr, nullptr, nullptr,
+                               INTERNET_FLAG_SECURE | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0)
+            : nullptr;
+    DWORD error = request ? 0 : GetLastError();
+    if (request && !HttpSendRequestA(request, nullptr, 0, nullptr, 0)) error = GetLastError();
+    for (HINTERNET h : {request, connection, root})
+      if (h) InternetCloseHandle(h);
+    return error;
   }
   static bool SkipWhenWineRejectsTheAddress() {
-    if (PassportReachable(
-            std::string(hosts::PassportHost).substr(0, std::string(hosts::PassportHost).find(':'))))
-      return false;
-    EXPECT_TRUE(PassportReachable("localhost")) << "the passport does not answer over HTTPS in this prefix: "
-                                                   "is the sandbox's authority trusted here?";
-    return true;
+    const DWORD error = PassportTlsError();
+    EXPECT_TRUE(error == 0 || error == ERROR_INTERNET_SEC_CERT_CN_INVALID)
+        << "the passport does not answer over HTTPS in this prefix (WinINet error " << error
+        << "): is the sandbox's authority trusted here?";
+    return error == ERROR_INTERNET_SEC_CERT_CN_INVALID;
+  }
+
+  // Enters a side page and waits until the list that entering loads has
+  // been filled and the prompt hidden again: until then the rows shown are
+  // those of the last entry, and the fill would replace a row picked now.
+  void EnterListPage(const std::string& button) {
+    const bool tasks = button == "正在下载文件BN";
+    const std::string path = tasks ? kTaskServicePath : "/api/categorylist";
+    const std::string body = tasks ? "method=list_task" : "";
+    // A job that ended just now still hides the prompt 1.5 s later: let that
+    // pass first, or it would hide this entry's prompt before the fill.
+    Sleep(2000);
+    const int before = Sent("cloud-api", path, body);
+    ASSERT_TRUE(window_.Click(button));
+    ASSERT_TRUE(Wait([&] { return Sent("cloud-api", path, body) > before && !window_.Shown("提示框"); }))
+        << RequestLog();
   }
 
   void OpenLoginPage() {
@@ -235,6 +267,19 @@ TEST_F(ClientEndToEnd, StartsAndMovesThroughTheTopPages) {
   EXPECT_FALSE(window_.Shown("正在播放BN"));
   EXPECT_FALSE(window_.Click("正在播放BN"));
   Shot("home");
+
+  // The side pages of 我的影片. Not logged in, the offline list is refused and
+  // the login page comes up instead.
+  ASSERT_TRUE(window_.Click("我的收藏BN"));
+  ASSERT_TRUE(Wait([&] { return window_.Shown("收藏列表框") && !window_.Enabled("我的收藏BN"); }, 10000));
+  EXPECT_EQ(window_.RowCount("收藏列表框"), 0);
+  EXPECT_TRUE(window_.Enabled("云在线播放器BN"));
+  ASSERT_TRUE(window_.Click("正在下载文件BN"));
+  ASSERT_TRUE(Wait([&] { return window_.Shown("用户名") && !window_.Enabled("登录百度账号BN"); }))
+      << Prompt() << RequestLog();
+  EXPECT_EQ(Prompt(), "请先登录百度账号！");
+  EXPECT_EQ(Sent("cloud-api", kTaskServicePath, "method=list_task"), 1);
+  Shot("refused_to_login");
 
   ASSERT_NO_FATAL_FAILURE(CloseClient());
 }
@@ -342,9 +387,9 @@ TEST_F(ClientEndToEnd, SearchesAddsToTheCloudListsAndDeletes) {
   // A successful add shows the cloud video list, empty while the task runs.
   ASSERT_TRUE(Wait([&] { return window_.Shown("视频列表框"); }));
 
-  ASSERT_TRUE(window_.Click("正在下载文件BN"));
-  ASSERT_TRUE(Wait(
-      [&] { return window_.RowCount("离线列表框") == 1 && window_.Cell("离线列表框", 0, 2) == "未完成"; }));
+  ASSERT_NO_FATAL_FAILURE(EnterListPage("正在下载文件BN"));
+  ASSERT_EQ(window_.RowCount("离线列表框"), 1);
+  EXPECT_EQ(window_.Cell("离线列表框", 0, 2), "未完成");
   const std::string taskId = window_.Cell("离线列表框", 0, 3);
   const std::string taskName = window_.Cell("离线列表框", 0, 1);
   EXPECT_FALSE(taskId.empty());
@@ -357,8 +402,8 @@ TEST_F(ClientEndToEnd, SearchesAddsToTheCloudListsAndDeletes) {
       [&] { return window_.RowCount("离线列表框") == 1 && window_.Cell("离线列表框", 0, 2) == "已完成"; }));
   Shot("task_finished");
 
-  ASSERT_TRUE(window_.Click("百度云播放记录BN"));
-  ASSERT_TRUE(Wait([&] { return window_.RowCount("视频列表框") == 1; }));
+  ASSERT_NO_FATAL_FAILURE(EnterListPage("百度云播放记录BN"));
+  ASSERT_EQ(window_.RowCount("视频列表框"), 1);
   EXPECT_EQ(window_.Cell("视频列表框", 0, 1), taskName);
   EXPECT_EQ(window_.Cell("视频列表框", 0, 3), "/Vexo/" + taskName);
   EXPECT_FALSE(window_.Cell("视频列表框", 0, 2).empty());
@@ -371,8 +416,8 @@ TEST_F(ClientEndToEnd, SearchesAddsToTheCloudListsAndDeletes) {
       << RequestLog();
   ASSERT_TRUE(Wait([&] { return window_.RowCount("视频列表框") == 0; }));
 
-  ASSERT_TRUE(window_.Click("正在下载文件BN"));
-  ASSERT_TRUE(Wait([&] { return window_.RowCount("离线列表框") == 1; }));
+  ASSERT_NO_FATAL_FAILURE(EnterListPage("正在下载文件BN"));
+  ASSERT_EQ(window_.RowCount("离线列表框"), 1);
   ASSERT_TRUE(window_.PickFromRowMenu("离线列表框", 0, kTaskMenu, "删除此文件"));
   ASSERT_TRUE(Wait([&] {
     return Sent("cloud-api", "/rest/2.0/services/cloud_dl?", "method=delete_task&task_id=" + taskId) == 1;
@@ -382,9 +427,8 @@ TEST_F(ClientEndToEnd, SearchesAddsToTheCloudListsAndDeletes) {
   ASSERT_TRUE(Wait([&] { return window_.RowCount("离线列表框") == 0; }));
   Shot("lists_empty");
 
-  ASSERT_TRUE(window_.Click("百度云播放记录BN"));
-  ASSERT_TRUE(Wait([&] { return Sent("cloud-api", "/api/categorylist") >= 4; }));
-  EXPECT_TRUE(Wait([&] { return window_.RowCount("视频列表框") == 0; }));
+  ASSERT_NO_FATAL_FAILURE(EnterListPage("百度云播放记录BN"));
+  EXPECT_EQ(window_.RowCount("视频列表框"), 0);
   ASSERT_NO_FATAL_FAILURE(CloseClient());
 }
 

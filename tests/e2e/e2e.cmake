@@ -6,7 +6,7 @@ if(WIN32 AND TARGET vexo AND TARGET vexo_form)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/client_e2e_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/client_process.cpp
             ${CMAKE_CURRENT_LIST_DIR}/client_window.cpp
-    LIBS vexo_form vexo_hosts vexo_ui_headless vexo_platform vexo_web comctl32
+    LIBS vexo_form vexo_hosts vexo_ui_headless vexo_platform vexo_web comctl32 wininet
     TIMEOUT 600
     WINDOWS_ONLY)
   add_dependencies(client_e2e_test vexo)
