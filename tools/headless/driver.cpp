@@ -37,15 +37,17 @@ platform::ThreadRef LatestWorker() {
   return WorkerThread;
 }
 
-// The run of characters from `allowed` after each `prefix`, as `mark`; an
-// empty run stays empty.
-void MaskAfter(std::string& text, std::string_view prefix, std::string_view allowed, std::string_view mark) {
+// Each run of characters from `allowed` after `prefix`, as `mark` makes it;
+// an empty run stays empty.
+template <class Mark>
+void MaskAfter(std::string& text, std::string_view prefix, std::string_view allowed, Mark&& mark) {
   for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) {
     at += prefix.size();
     const size_t end = std::min(text.find_first_not_of(allowed, at), text.size());
     if (end == at) continue;
-    text.replace(at, end - at, mark);
-    at += mark.size();
+    const std::string replacement = mark(text.substr(at, end - at));
+    text.replace(at, end - at, replacement);
+    at += replacement.size();
   }
 }
 
@@ -66,19 +68,32 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string MaskVolatile(std::string text) {
+std::string VolatileMasks::Apply(std::string text) {
+  // numbered: the same value keeps its mark for the whole run.
   static constexpr struct {
-    std::string_view prefix, allowed, mark;
+    std::string_view prefix, allowed, kind;
+    bool numbered;
   } kMasks[] = {
-      {"ppui_logintime=", kDigits, "<random>"},  // random digits of each login
-      {"&tt=", kDigits, "<time>"},               // time stamps in milliseconds
-      {"&t=", kDigits, "<time>"},
-      {"token=", kAlphanumeric, "<token>"},      // the passport's login token (bdstoken too)
-      {"captchaservice", kAlphanumeric, "<code>"},
-      {"BDUSS=", kAlphanumeric, "<session>"},
-      {"{protected}", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/=", "<protected>"},
+      {"ppui_logintime=", kDigits, "random", false},  // random digits of each login
+      {"&tt=", kDigits, "time", false},               // time stamps in milliseconds
+      {"&t=", kDigits, "time", false},
+      {"token=", kAlphanumeric, "token", true},       // the passport's login token (bdstoken too)
+      {"captchaservice", kAlphanumeric, "code", true},
+      {"BDUSS=", kAlphanumeric, "session", true},
+      {"{protected}", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/=", "protected", false},
   };
-  for (const auto& mask : kMasks) MaskAfter(text, mask.prefix, mask.allowed, mask.mark);
+  for (const auto& mask : kMasks) {
+    MaskAfter(text, mask.prefix, mask.allowed, [&](const std::string& value) {
+      if (!mask.numbered) return "<" + std::string(mask.kind) + ">";
+      const std::string key = std::string(mask.kind) + " " + value;
+      auto it = marks_.find(key);
+      if (it == marks_.end()) {
+        const int number = ++counts_[std::string(mask.kind)];
+        it = marks_.emplace(key, "<" + std::string(mask.kind) + std::to_string(number) + ">").first;
+      }
+      return it->second;
+    });
+  }
   // The hosts by name, as written and percent-encoded: the transcripts do
   // not depend on the host profile's ports.
   static const std::pair<const char*, const char*> kHosts[] = {
@@ -321,8 +336,8 @@ bool Driver::Requests(const Action& action) {
   for (const sandbox::RecordedRequest& r : options_.sandbox->Log().All()) {
     if (r.service.rfind(needle, 0) != 0 && r.target.find(needle) == std::string::npos) continue;
     ++shown;
-    Note(MaskVolatile(r.method + " " + r.service + " " + r.target));
-    if (!r.body.empty()) Note("  body " + MaskVolatile(r.body));
+    Note(masks_.Apply(r.method + " " + r.service + " " + r.target));
+    if (!r.body.empty()) Note("  body " + masks_.Apply(r.body));
   }
   if (shown == 0) Note("no request");
   return true;
@@ -360,7 +375,7 @@ bool Driver::Dump(const Action& action) {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     if (!text.empty() && text.back() != '\n') text += '\n';
-    out_ << MaskVolatile(GbkToUtf8(text));
+    out_ << masks_.Apply(GbkToUtf8(text));
     return true;
   }
   if (what == "files") {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <string>
 #include <ostream>
 #include <vector>
 
@@ -25,9 +27,19 @@ struct DriverOptions {
   sandbox::Sandbox* sandbox = nullptr;
 };
 
-// Volatile parts of a text (random digits, tokens, time stamps, sessions,
-// protected values) replaced by a fixed mark, so that transcripts compare.
-std::string MaskVolatile(std::string text);
+// Volatile parts of a text replaced by marks, so that transcripts compare:
+// random digits, time stamps and protected values by a fixed mark; tokens,
+// captcha code strings and sessions by a numbered one (<token1>, <code2>),
+// the same value by the same mark all through one run, so that a transcript
+// still shows which values are sent again and which are new.
+class VolatileMasks {
+ public:
+  std::string Apply(std::string text);
+
+ private:
+  std::map<std::string, std::string, std::less<>> marks_;  // "kind value" -> its mark
+  std::map<std::string, int, std::less<>> counts_;        // kind -> values seen
+};
 
 class Driver {
  public:
@@ -55,6 +67,7 @@ class Driver {
   bool started_ = false;
   bool ended_ = false;
   std::vector<platform::ThreadRef> workers_;
+  VolatileMasks masks_;
 };
 
 }  // namespace vexo::headless_driver
