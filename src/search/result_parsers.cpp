@@ -23,19 +23,20 @@ Text RemoveIgnoringCase(std::string_view text, std::string_view tag) {
   return out;
 }
 
-// TextBetween ignoring case, in linear time: folding the page once and then
-// matching exactly finds the same places (folding keeps every byte length and
-// character boundary), while a case-ignoring search of a marker whose first
-// letter never occurs in the other case rescans the page for every candidate.
-Text RegionBetween(std::string_view page, std::string_view left, std::string_view right) {
-  const Text folded = ToLowerAscii(page);
-  const Text l = ToLowerAscii(left);
-  const int p = Find(folded, l);
-  if (p == -1) return {};
-  const int from = p + static_cast<int>(l.size());
-  const int e = Find(folded, ToLowerAscii(right), from);
-  if (e == -1 || e < from) return {};
-  return Text(page.substr(static_cast<size_t>(from - 1), static_cast<size_t>(e - from)));
+// Cuts the page down to the stretch after the first `left` and before the
+// next `right`, letter case ignored (TextBetween's rule; an empty page when
+// either is missing). In place: the page is the largest text a search holds,
+// and a folded or cut-out copy of it costs more than the cut itself.
+void CutToRegion(Text& page, std::string_view left, std::string_view right) {
+  const int p = Find(page, left, 1, true);
+  const int from = p == -1 ? -1 : p + static_cast<int>(left.size());
+  const int e = p == -1 ? -1 : Find(page, right, from, true);
+  if (e == -1 || e < from) {
+    page.clear();
+    return;
+  }
+  page.erase(static_cast<size_t>(e - 1));
+  page.erase(0, static_cast<size_t>(from - 1));
 }
 
 Text JoinAll(const TextList& pieces) {
@@ -60,7 +61,7 @@ void ParseResultNames(std::string_view provider, Text& pageText, TextList& names
   names.clear();
   const ProviderMarkers* m = MarkersOf(provider);
   if (!m) return;
-  if (!m->regionLeft.empty()) pageText = RegionBetween(pageText, m->regionLeft, m->regionRight);
+  if (!m->regionLeft.empty()) CutToRegion(pageText, m->regionLeft, m->regionRight);
   TextBetweenAll(pageText, m->nameLeft, m->nameRight, names, true);
   for (Text& name : names) {
     if (m->namesUrlDecoded) name = UrlDecode(name, true);
