@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,16 +33,27 @@ bool RunOpenssl(std::vector<std::string> args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The server certificate's extensions. 127.0.0.1 is named twice: as an
+// address for OpenSSL, and as a DNS name for Wine's WinINet, which compares
+// the host of an address with the DNS names only and refuses the address.
+constexpr char kServerExtensions[] =
+    "basicConstraints=critical,CA:FALSE\n"
+    "keyUsage=critical,digitalSignature,keyEncipherment\n"
+    "extendedKeyUsage=serverAuth\n"
+    "subjectAltName=DNS:localhost,DNS:127.0.0.1,IP:127.0.0.1\n";
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 bool Make(const std::filesystem::path& dir, const TestCa& ca) {
   const std::string caKey = (dir / "ca.key").string();
   const std::string request = (dir / "server.csr").string();
   const std::string extensions = (dir / "server.ext").string();
   {
     std::ofstream ext(extensions);
-    ext << "basicConstraints=critical,CA:FALSE\n"
-           "keyUsage=critical,digitalSignature,keyEncipherment\n"
-           "extendedKeyUsage=serverAuth\n"
-           "subjectAltName=DNS:localhost,IP:127.0.0.1\n";
+    ext << kServerExtensions;
     if (!ext) return false;
   }
   return RunOpenssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "30", "-keyout",
@@ -62,7 +74,10 @@ std::optional<TestCa> EnsureTestCa(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir, error);
   const TestCa ca{dir / "ca.pem", dir / "server.pem", dir / "server.key"};
   const auto exists = [&](const std::filesystem::path& p) { return std::filesystem::exists(p, error); };
-  if (exists(ca.caCert) && exists(ca.serverCert) && exists(ca.serverKey)) return ca;
+  // A folder made with other extensions (an older sandbox) is made anew.
+  if (exists(ca.caCert) && exists(ca.serverCert) && exists(ca.serverKey) &&
+      ReadAll(dir / "server.ext") == kServerExtensions)
+    return ca;
   if (!Make(dir, ca)) return std::nullopt;
   return ca;
 }
