@@ -50,6 +50,10 @@ class ClientWindow {
   bool PickFromListMenu(std::string_view list, const std::vector<std::string>& items, std::string_view item);
 
   // The window as it is on screen, written as a BMP file; false on failure.
+  // Read from another process under Wine (8.0), the screen holds what the
+  // client paints itself (pictures, buttons, labels, canvases) but not the
+  // system's edit and list-view controls, which an X screenshot of the same
+  // moment does show.
   bool Screenshot(const std::string& path) const;
 
  private:
