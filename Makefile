@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps test test-linux test-asan test-windows fuzz-smoke run bench clean
+.PHONY: all deps test test-linux test-asan test-windows fuzz-smoke run bench bench-windows clean
 
 all: deps
 	cmake --preset linux && cmake --build --preset linux -j$(JOBS)
@@ -46,6 +46,10 @@ run: deps
 bench: deps
 	cmake --preset linux >/dev/null && cmake --build --preset linux -j$(JOBS)
 	@for b in build/linux/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The Windows-only benchmark programs (the real controls), under Wine.
+bench-windows: deps
+	@JOBS=$(JOBS) bench/run-windows.sh
 
 clean:
 	rm -rf build

@@ -1,9 +1,10 @@
 #include "search/result_list.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ui/list_view.h"
-#include "ui/window_thread.h"
 
 namespace vexo {
 namespace {
@@ -17,15 +18,18 @@ const Text& EntryOrEmpty(const TextList& list, size_t i) {
 
 void FillResultList(ui::ListView& list, const TextList& names, const TextList& sizes,
                     const TextList& hashes) {
-  // One hop to the window thread for the whole page instead of four per row.
-  ui::RunOnWindowThread([&] {
-    for (size_t i = 0; i < names.size(); ++i) {
-      const int row = list.InsertRow(0, std::to_string(10000 + i + 1));
-      list.SetCell(row, 1, names[i]);
-      list.SetCell(row, 2, EntryOrEmpty(sizes, i));
-      list.SetCell(row, 3, EntryOrEmpty(hashes, i));
-    }
-  });
+  // Each item goes in at the top in turn, so the block reads from the last
+  // item to the first; one block is one hop to the window thread and one
+  // repaint instead of four hops and a repaint per row.
+  std::vector<std::string> ids;
+  ids.reserve(names.size());
+  std::vector<std::vector<std::string_view>> rows;
+  rows.reserve(names.size());
+  for (size_t i = names.size(); i-- > 0;) {
+    ids.push_back(std::to_string(10000 + i + 1));
+    rows.push_back({ids.back(), names[i], EntryOrEmpty(sizes, i), EntryOrEmpty(hashes, i)});
+  }
+  list.InsertRows(0, rows);
 }
 
 }  // namespace vexo

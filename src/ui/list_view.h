@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "ui/control.h"
 
@@ -23,6 +24,11 @@ class ListView : public Control {
   // Inserts a row at `index` (clamped to 0..RowCount()) with `firstCell` in
   // column 0 and empty cells elsewhere; returns the new row's index.
   int InsertRow(int index, std::string_view firstCell);
+  // Inserts a block of rows at `index` (clamped), in the order given; each
+  // row's texts fill its cells from column 0 (missing ones stay empty, ones
+  // past the last column are dropped). Returns how many went in. The same as
+  // InsertRow and SetCell row by row, but the list repaints once.
+  int InsertRows(int index, const std::vector<std::vector<std::string_view>>& rows);
   void SetCell(int row, int column, std::string_view text);
   std::string Cell(int row, int column) const;
   int RowCount() const;

@@ -53,6 +53,19 @@ int ListView::InsertRow(int index, std::string_view firstCell) {
   });
 }
 
+int ListView::InsertRows(int index, const std::vector<std::vector<std::string_view>>& rows) {
+  int at = -1;
+  int inserted = 0;
+  for (const std::vector<std::string_view>& cells : rows) {
+    const int row = InsertRow(at < 0 ? index : at + 1, cells.empty() ? std::string_view() : cells[0]);
+    if (row < 0) break;
+    for (size_t c = 1; c < cells.size(); ++c) SetCell(row, static_cast<int>(c), cells[c]);
+    at = row;
+    ++inserted;
+  }
+  return inserted;
+}
+
 void ListView::SetCell(int row, int column, std::string_view text) {
   in::With(*this, [&](Node& n) {
     if (!ValidRow(n, row) || column < 0 || column >= static_cast<int>(n.rows[row].size())) return;

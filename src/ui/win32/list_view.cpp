@@ -37,6 +37,14 @@ int MeasureRowHeight(HWND hwnd) {
   return height;
 }
 
+// The list view's own procedure, past the event subclass: a bulk insert sends
+// thousands of messages, and through the subclass each one costs window
+// property look-ups (under Wine a round trip to the server each).
+LRESULT SendPastSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  static const auto own = reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
+  return own ? CallWindowProcW(own, hwnd, msg, wp, lp) : SendMessageW(hwnd, msg, wp, lp);
+}
+
 void ListViewNotify(Node& node, const NMHDR& header) {
   auto* list = static_cast<ListView*>(node.owner);
   if (!list) return;
@@ -109,6 +117,47 @@ int ListView::InsertRow(int index, std::string_view firstCell) {
     item.iItem = index;
     item.pszText = text.data();
     return static_cast<int>(SendMessageW(hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  });
+}
+
+int ListView::InsertRows(int index, const std::vector<std::vector<std::string_view>>& rows) {
+  if (!node()) return 0;
+  return OnUi([&] {
+    HWND hwnd = node()->hwnd;
+    if (!hwnd || rows.empty()) return 0;
+    const int count = static_cast<int>(win32::SendPastSubclass(hwnd, LVM_GETITEMCOUNT, 0, 0));
+    const int columns = ColumnCount();
+    const int at = index < 0 ? 0 : index > count ? count : index;
+    // Without redrawing, a row costs no scroll-bar update and no repaint; a
+    // hidden list stays hidden (turning redraw back on would show it).
+    const bool shown = (GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown) win32::SendPastSubclass(hwnd, WM_SETREDRAW, FALSE, 0);
+    int inserted = 0;
+    std::wstring wide;
+    for (const std::vector<std::string_view>& cells : rows) {
+      wide = win32::ToWide(cells.empty() ? std::string_view() : cells[0]);
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = at + inserted;
+      item.pszText = wide.data();
+      const auto row = static_cast<int>(
+          win32::SendPastSubclass(hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+      if (row < 0) break;
+      for (size_t c = 1; c < cells.size() && static_cast<int>(c) < columns; ++c) {
+        wide = win32::ToWide(cells[c]);
+        LVITEMW cell{};
+        cell.iSubItem = static_cast<int>(c);
+        cell.pszText = wide.data();
+        win32::SendPastSubclass(hwnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
+                                reinterpret_cast<LPARAM>(&cell));
+      }
+      ++inserted;
+    }
+    if (shown) {
+      win32::SendPastSubclass(hwnd, WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    return inserted;
   });
 }
 
