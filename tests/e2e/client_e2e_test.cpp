@@ -162,12 +162,10 @@ class ClientEndToEnd : public ::testing::Test {
   std::string Prompt() const { return window_.Text("提示框提示标签"); }
 
   // The client's login goes over HTTPS to the passport at its loopback
-  // address. Wine's certificate check (8.0) matches a host name only against
-  // the DNS names of a certificate, never its IP addresses: while the
-  // sandbox's certificate names 127.0.0.1 only as an IP address, WinINet
-  // refuses it as a certificate for another name, and the login cannot
-  // succeed under Wine whatever the client does. Exactly that refusal is
-  // skipped; any other failure to reach the passport fails the test.
+  // address; checked first, so that a prefix without the sandbox's authority
+  // or a certificate that WinINet refuses shows as what it is. Wine's check
+  // (8.0) matches an address host only against the certificate's DNS names
+  // (error 12038, ERROR_INTERNET_SEC_CERT_CN_INVALID, when it is missing).
   static DWORD PassportTlsError() {
     const std::string host = hosts::PassportHost;
     const size_t colon = host.find(':');
@@ -188,12 +186,11 @@ class ClientEndToEnd : public ::testing::Test {
       if (h) InternetCloseHandle(h);
     return error;
   }
-  static bool SkipWhenWineRejectsTheAddress() {
+  static void ExpectPassportOverHttps() {
     const DWORD error = PassportTlsError();
-    EXPECT_TRUE(error == 0 || error == ERROR_INTERNET_SEC_CERT_CN_INVALID)
-        << "the passport does not answer over HTTPS in this prefix (WinINet error " << error
-        << "): is the sandbox's authority trusted here?";
-    return error == ERROR_INTERNET_SEC_CERT_CN_INVALID;
+    ASSERT_EQ(error, 0u) << "the passport does not answer over HTTPS in this prefix (WinINet error " << error
+                         << "): is the sandbox's authority trusted here, and its certificate for "
+                         << hosts::PassportHost << "?";
   }
 
   // Enters a side page and waits until the list that entering loads has
@@ -287,9 +284,7 @@ TEST_F(ClientEndToEnd, StartsAndMovesThroughTheTopPages) {
 TEST_F(ClientEndToEnd, LogsInOverHttpsWithCaptchaAndRemembersTheAccountProtected) {
   ASSERT_EQ(Admin("/admin/set?service=passport&key=captchaAfter&value=0"), "ok");
   ASSERT_EQ(Admin("/admin/set?service=passport&key=captchaText&value=4711"), "ok");
-  if (SkipWhenWineRejectsTheAddress())
-    GTEST_SKIP() << "this Wine rejects the sandbox certificate for " << hosts::PassportHost
-                 << " (its address is no DNS name of the certificate)";
+  ASSERT_NO_FATAL_FAILURE(ExpectPassportOverHttps());
   ASSERT_NO_FATAL_FAILURE(StartClient());
   ASSERT_NO_FATAL_FAILURE(OpenLoginPage());
   ASSERT_TRUE(window_.Click("记住账号BN"));
@@ -347,9 +342,7 @@ TEST_F(ClientEndToEnd, LogsInOverHttpsWithCaptchaAndRemembersTheAccountProtected
 TEST_F(ClientEndToEnd, SearchesAddsToTheCloudListsAndDeletes) {
   // Tasks finish only when told to.
   ASSERT_EQ(Admin("/admin/set?service=cloud-api&key=finish_delay_ms&value=-1"), "ok");
-  if (SkipWhenWineRejectsTheAddress())
-    GTEST_SKIP() << "this Wine rejects the sandbox certificate for " << hosts::PassportHost
-                 << " (its address is no DNS name of the certificate)";
+  ASSERT_NO_FATAL_FAILURE(ExpectPassportOverHttps());
   ASSERT_NO_FATAL_FAILURE(StartClient());
   ASSERT_NO_FATAL_FAILURE(OpenLoginPage());
   ASSERT_NO_FATAL_FAILURE(SubmitLogin("vexo", "vexo123"));
