@@ -35,7 +35,8 @@ TEST(MaskVolatile, ReplacesOnlyTheVolatileRuns) {
 
 TEST(MaskVolatile, TheSameValueKeepsItsNumberAllThroughARun) {
   VolatileMasks masks;
-  EXPECT_EQ(masks.Apply("token=AAA&codestring=captchaserviceC1"), "token=<token1>&codestring=captchaservice<code1>");
+  EXPECT_EQ(masks.Apply("token=AAA&codestring=captchaserviceC1"),
+            "token=<token1>&codestring=captchaservice<code1>");
   EXPECT_EQ(masks.Apply("genimage?captchaserviceC2"), "genimage?captchaservice<code2>");
   EXPECT_EQ(masks.Apply("token=AAA&codestring=captchaserviceC2&x=captchaserviceC1"),
             "token=<token1>&codestring=captchaservice<code2>&x=captchaservice<code1>");

@@ -55,7 +55,8 @@ constexpr std::string_view kDigits = "0123456789";
 constexpr std::string_view kAlphanumeric = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 // A path under the root named in a script ("Desktop/vexo.exe"); never outside it.
-std::optional<std::filesystem::path> UnderRoot(const std::filesystem::path& root, std::string_view gbkRelative) {
+std::optional<std::filesystem::path> UnderRoot(const std::filesystem::path& root,
+                                               std::string_view gbkRelative) {
   const std::filesystem::path relative = std::filesystem::path(GbkToUtf8(gbkRelative)).lexically_normal();
   if (relative.empty() || relative.is_absolute() || *relative.begin() == "..") return std::nullopt;
   return root / relative;
@@ -77,10 +78,11 @@ std::string VolatileMasks::Apply(std::string text) {
       {"ppui_logintime=", kDigits, "random", false},  // random digits of each login
       {"&tt=", kDigits, "time", false},               // time stamps in milliseconds
       {"&t=", kDigits, "time", false},
-      {"token=", kAlphanumeric, "token", true},       // the passport's login token (bdstoken too)
+      {"token=", kAlphanumeric, "token", true},  // the passport's login token (bdstoken too)
       {"captchaservice", kAlphanumeric, "code", true},
       {"BDUSS=", kAlphanumeric, "session", true},
-      {"{protected}", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/=", "protected", false},
+      {"{protected}", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/=", "protected",
+       false},
   };
   for (const auto& mask : kMasks) {
     MaskAfter(text, mask.prefix, mask.allowed, [&](const std::string& value) {
@@ -97,9 +99,12 @@ std::string VolatileMasks::Apply(std::string text) {
   // The hosts by name, as written and percent-encoded: the transcripts do
   // not depend on the host profile's ports.
   static const std::pair<const char*, const char*> kHosts[] = {
-      {"CloudApiHost", hosts::CloudApiHost},   {"PassportHost", hosts::PassportHost},
-      {"OfflineCaptchaHost", hosts::OfflineCaptchaHost}, {"PortalHost", hosts::PortalHost},
-      {"PlayApiHost", hosts::PlayApiHost},     {"NoticeHost", hosts::NoticeHost},
+      {"CloudApiHost", hosts::CloudApiHost},
+      {"PassportHost", hosts::PassportHost},
+      {"OfflineCaptchaHost", hosts::OfflineCaptchaHost},
+      {"PortalHost", hosts::PortalHost},
+      {"PlayApiHost", hosts::PlayApiHost},
+      {"NoticeHost", hosts::NoticeHost},
       {"TvHost", hosts::TvHost},
   };
   for (const auto& [name, value] : kHosts) {
@@ -114,8 +119,7 @@ std::string VolatileMasks::Apply(std::string text) {
 
 Driver::Driver(DriverOptions options, std::ostream& out) : options_(std::move(options)), out_(out) {
   std::error_code ec;
-  for (const char* folder : kClientFolders)
-    std::filesystem::create_directories(options_.root / folder, ec);
+  for (const char* folder : kClientFolders) std::filesystem::create_directories(options_.root / folder, ec);
   const auto set = [](const char* name, const std::filesystem::path& value) {
     ::setenv(name, value.string().c_str(), 1);
   };
@@ -131,7 +135,9 @@ Driver::Driver(DriverOptions options, std::ostream& out) : options_(std::move(op
   };
 }
 
-void Driver::Note(const std::string& utf8) { out_ << utf8 << '\n'; }
+void Driver::Note(const std::string& utf8) {
+  out_ << utf8 << '\n';
+}
 
 bool Driver::Run(const std::vector<Action>& actions) {
   bool allDone = true;
@@ -267,7 +273,7 @@ bool Driver::Perform(const Action& action) {
     if (!row) return Note("! a row number is needed"), false;
     auto& list = static_cast<ui::ListView&>(*control);
     const int r = static_cast<int>(*row);
-    accepted = verb == "rclick" ? hl::RightClickRow(list, r)
+    accepted = verb == "rclick"   ? hl::RightClickRow(list, r)
                : verb == "dclick" ? hl::DoubleClickRow(list, r)
                                   : hl::SelectRow(list, r);
   } else if (verb == "status" && control->GetKind() == ui::Kind::WebBrowser) {
@@ -331,7 +337,8 @@ bool Driver::SandboxAction(const Action& action) {
 // "cloud-api") and those whose target holds it.
 bool Driver::Requests(const Action& action) {
   if (!options_.sandbox) return Note("! the sandbox does not run in this driver"), false;
-  const std::string needle = GbkToUtf8(action.rest.empty() ? action.target : action.target + " " + action.rest);
+  const std::string needle =
+      GbkToUtf8(action.rest.empty() ? action.target : action.target + " " + action.rest);
   int shown = 0;
   for (const sandbox::RecordedRequest& r : options_.sandbox->Log().All()) {
     if (r.service.rfind(needle, 0) != 0 && r.target.find(needle) == std::string::npos) continue;

@@ -1,11 +1,25 @@
 // Runs scenario actions against the client's handlers on the headless UI
 // backend and writes a transcript with the control states asked for.
+//
+// Before the program starts: program PATH, file PATH TEXT, answer yes|no.
+// The user:    click, dclick/rclick/select LIST ROW, type BOX TEXT, clear BOX,
+//              key CONTROL CODE, menu CAPTION, blur, resize, status, newwindow,
+//              close; set BOX TEXT puts a text in a box the user cannot reach.
+// Time:        wait (every worker ends, prompt delays passing on the driven
+//              clock), advance MS.
+// Seams:       provider 1-5 (the next searches' provider; nothing: random),
+//              call/job ROUTINE.
+// The sandbox: sandbox SERVICE KEY [VALUE] (a service's Set), requests [TEXT]
+//              (the requests received, bodies included), forget (empties the
+//              log).
+// Read back:   dump CONTROL | all | settings | files | file PATH | clipboard |
+//              menu | clock.
 #pragma once
 
 #include <filesystem>
 #include <map>
-#include <string>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/thread.h"
@@ -38,7 +52,7 @@ class VolatileMasks {
 
  private:
   std::map<std::string, std::string, std::less<>> marks_;  // "kind value" -> its mark
-  std::map<std::string, int, std::less<>> counts_;        // kind -> values seen
+  std::map<std::string, int, std::less<>> counts_;         // kind -> values seen
 };
 
 class Driver {
