@@ -54,15 +54,18 @@ int ListView::InsertRow(int index, std::string_view firstCell) {
 }
 
 int ListView::InsertRows(int index, const std::vector<std::vector<std::string_view>>& rows) {
-  int at = -1;
   int inserted = 0;
-  for (const std::vector<std::string_view>& cells : rows) {
-    const int row = InsertRow(at < 0 ? index : at + 1, cells.empty() ? std::string_view() : cells[0]);
-    if (row < 0) break;
-    for (size_t c = 1; c < cells.size(); ++c) SetCell(row, static_cast<int>(c), cells[c]);
-    at = row;
-    ++inserted;
-  }
+  // One call on the window thread: no handler runs between two of the rows.
+  in::OnWindow([&] {
+    int at = -1;
+    for (const std::vector<std::string_view>& cells : rows) {
+      const int row = InsertRow(at < 0 ? index : at + 1, cells.empty() ? std::string_view() : cells[0]);
+      if (row < 0) break;
+      for (size_t c = 1; c < cells.size(); ++c) SetCell(row, static_cast<int>(c), cells[c]);
+      at = row;
+      ++inserted;
+    }
+  });
   return inserted;
 }
 

@@ -25,6 +25,11 @@ void PaintContainer(HWND hwnd, Node* node, HDC dc) {
   if (node && node->picture) node->picture->Draw(dc, 0, 0);
 }
 
+bool IsClickNotification(LPARAM lp) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lp);
+  return header && (header->code == NM_RCLICK || header->code == NM_DBLCLK);
+}
+
 HBRUSH ChildColors(HWND child, HDC dc) {
   Node* n = NodeOf(child);
   if (!n) return nullptr;
@@ -38,6 +43,10 @@ HBRUSH ChildColors(HWND child, HDC dc) {
 }  // namespace
 
 LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  // A list view notifies its parent of every row it inserts or deletes; only
+  // clicks matter here. Passed on before any node look-up: that is a window
+  // property each (under Wine a server round trip), for thousands of rows.
+  if (msg == WM_NOTIFY && !IsClickNotification(lp)) return DefWindowProcW(hwnd, msg, wp, lp);
   Node* node = NodeOf(hwnd);
   switch (msg) {
     case WM_ERASEBKGND:
