@@ -52,7 +52,6 @@ trap 'exit 130' INT TERM
 # authority is then the one it made in build/run/sandbox-ca, if it is ours).
 ca=$run/sandbox-ca/ca.pem
 if ! curl -s -o /dev/null --max-time 2 http://127.0.0.1:18085/; then
-  rm -f "$ca"
   "$linbuild/tools/sandbox/vexo-sandbox" --ca-dir "$run/sandbox-ca" --providers "$root/tests/fixtures/providers" \
     >"$run/sandbox.log" 2>&1 &
   sandbox=$!
