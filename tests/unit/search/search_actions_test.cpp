@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/globals.h"
@@ -240,8 +242,13 @@ TEST_F(SearchPage, EnterSearchesAndTheKeyGoesOn) {
 
 TEST_F(SearchPage, OverlappingSearchesEachListTheirOwnPageInTurn) {
   Search("1");
-  // The first job cannot put its rows in before the window thread runs again;
-  // the second search clears the list now and waits for the first job.
+  // Once its request has arrived the first job holds the lock. It cannot put
+  // its rows in before the window thread runs again, so this wait does not
+  // pump it; the second search clears the list now and waits for the first
+  // job, whose rows go in first.
+  for (int i = 0; i < 2000 && Targets("provider1").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(Targets("provider1").size(), 1u);
   form.搜索内容框.SetText("Avengers");
   PinSearchProvider("2");
   ASSERT_TRUE(hl::PressKey(form.搜索内容框, kEnterKey));
