@@ -104,10 +104,37 @@ std::string FixturePage(int provider) {
   return bytes.str();
 }
 
+// Expires every cookie that WinINet keeps for the sandbox's hosts. The store
+// is the prefix's and outlives the client: a login's session cookie would
+// otherwise reach the next client start, and every later test program that
+// uses the platform's store against the same hosts.
+// True when none is left afterwards.
+bool ForgetStoredCookies() {
+  bool forgotten = true;
+  for (const char* url : {"http://127.0.0.1/", "https://127.0.0.1/", "http://localhost/", "https://localhost/"}) {
+    char jar[8192];
+    DWORD size = sizeof jar;
+    if (!InternetGetCookieExA(url, nullptr, jar, &size, INTERNET_COOKIE_HTTPONLY, nullptr)) continue;
+    std::istringstream pairs(std::string(jar, strnlen(jar, sizeof jar)));
+    for (std::string pair; std::getline(pairs, pair, ';');) {
+      const size_t start = pair.find_first_not_of(' ');
+      if (start == std::string::npos) continue;
+      const std::string name = pair.substr(start, pair.find('=', start) - start);
+      InternetSetCookieExA(url, name.c_str(), "deleted; expires=Thu, 01-Jan-1970 00:00:00 GMT; path=/",
+                           INTERNET_COOKIE_HTTPONLY, 0);
+    }
+    size = sizeof jar;
+    if (InternetGetCookieExA(url, nullptr, jar, &size, INTERNET_COOKIE_HTTPONLY, nullptr) && jar[0] != 0)
+      forgotten = false;
+  }
+  return forgotten;
+}
+
 class ClientEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(Admin("/admin/reset"), "ok") << "the sandbox does not answer on its admin port";
+    ForgetStoredCookies();
     documents_ = platform::DocumentsFolder();
     ASSERT_FALSE(documents_.empty());
     dataFolder_ = documents_ + "\\Vexo影音";
@@ -119,7 +146,10 @@ class ClientEndToEnd : public ::testing::Test {
     platform::DeleteFileAt(platform::DesktopFolder() + "\\Vexo影音盒.lnk");
   }
 
-  void TearDown() override { client_.Kill(); }
+  void TearDown() override {
+    client_.Kill();
+    EXPECT_TRUE(ForgetStoredCookies()) << "cookies of the sandbox's hosts are left in the prefix";
+  }
 
   void StartClient() {
     ASSERT_TRUE(client_.Start(VEXO_CLIENT_EXE)) << VEXO_CLIENT_EXE;
