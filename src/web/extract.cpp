@@ -38,7 +38,10 @@ Text TextBetweenAll(std::string_view text, std::string_view left, std::string_vi
     list.emplace_back(from <= end ? text.substr(static_cast<size_t>(from - 1), static_cast<size_t>(end - from))
                                   : std::string_view());
     if (!all) break;
-    const int next = Find(text, left, end + R);
+    // No left marker lies between pos + L and `again`, so when `again` is past
+    // the right marker it is also the next one: the stretch up to it is not
+    // searched a second time (result pages are long).
+    const int next = again >= end + R ? again : Find(text, left, end + R);
     // An empty left marker is "found" at position 1 again: stop rather than
     // go round for ever.
     if (next != -1 && next < end + R) break;
