@@ -381,6 +381,8 @@ bool Database::Delete(TableDef& t, RowId id) {
 }
 
 bool Database::Commit() {
+  // Nothing can have changed in a database open for reading only.
+  if (!writable_) return true;
   if (!file_) {
     committed_ = data_;
     return true;
