@@ -8,13 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 cd "$root"
 jobs=${JOBS:-$(nproc)}
-if [ -n "${VEXO_WINDOWS_BUILD:-}" ]; then
-  build=$VEXO_WINDOWS_BUILD
-  cmake --preset windows -B "$build" >/dev/null
-else
-  build=$root/build/windows
-  cmake --preset windows >/dev/null
-fi
+build=${VEXO_WINDOWS_BUILD:-$root/build/windows}
+cmake --preset windows -B "$build" >/dev/null
 programs=$(cat "$build/bench-programs.txt")
 targets=$(for p in $programs; do basename "$p" .exe; done)
 # shellcheck disable=SC2086

@@ -15,21 +15,11 @@ root=$(cd "$here/../.." && pwd)
 cd "$root"
 jobs=${JOBS:-$(nproc)}
 
-if [ -n "${VEXO_WINDOWS_BUILD:-}" ]; then
-  winbuild=$VEXO_WINDOWS_BUILD
-  cmake --preset windows -B "$winbuild" >/dev/null
-else
-  winbuild=$root/build/windows
-  cmake --preset windows >/dev/null
-fi
+winbuild=${VEXO_WINDOWS_BUILD:-$root/build/windows}
+cmake --preset windows -B "$winbuild" >/dev/null
 cmake --build "$winbuild" -j"$jobs" --target vexo http_trust_ca
-if [ -n "${VEXO_LINUX_BUILD:-}" ]; then
-  linbuild=$VEXO_LINUX_BUILD
-  cmake --preset linux -B "$linbuild" >/dev/null
-else
-  linbuild=$root/build/linux
-  cmake --preset linux >/dev/null
-fi
+linbuild=${VEXO_LINUX_BUILD:-$root/build/linux}
+cmake --preset linux -B "$linbuild" >/dev/null
 cmake --build "$linbuild" -j"$jobs" --target vexo-sandbox
 
 run=$root/build/run
