@@ -37,12 +37,31 @@ int MeasureRowHeight(HWND hwnd) {
   return height;
 }
 
-// The list view's own procedure, past the event subclass: a bulk insert sends
-// thousands of messages, and through the subclass each one costs window
-// property look-ups (under Wine a round trip to the server each).
+// The list view's own procedure, past the event subclass, which has nothing
+// to do with row messages: a page of results sends thousands of them, and
+// through the subclass each one costs window property look-ups (under Wine a
+// round trip to the server each).
 LRESULT SendPastSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   static const auto own = reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
   return own ? CallWindowProcW(own, hwnd, msg, wp, lp) : SendMessageW(hwnd, msg, wp, lp);
+}
+
+// A new row at `index` with `firstCell` in column 0: its index, -1 when refused.
+int InsertItem(HWND hwnd, int index, std::string_view firstCell) {
+  std::wstring text = ToWide(firstCell);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = index;
+  item.pszText = text.data();
+  return static_cast<int>(SendPastSubclass(hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+void SetItemText(HWND hwnd, int row, int column, std::string_view text) {
+  std::wstring wide = ToWide(text);
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = wide.data();
+  SendPastSubclass(hwnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
 void ListViewNotify(Node& node, const NMHDR& header) {
@@ -111,12 +130,7 @@ int ListView::InsertRow(int index, std::string_view firstCell) {
     if (!hwnd) return -1;
     int count = RowCount();
     index = index < 0 ? 0 : index > count ? count : index;
-    std::wstring text = win32::ToWide(firstCell);
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = index;
-    item.pszText = text.data();
-    return static_cast<int>(SendMessageW(hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    return win32::InsertItem(hwnd, index, firstCell);
   });
 }
 
@@ -133,24 +147,11 @@ int ListView::InsertRows(int index, const std::vector<std::vector<std::string_vi
     const bool shown = (GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
     if (shown) win32::SendPastSubclass(hwnd, WM_SETREDRAW, FALSE, 0);
     int inserted = 0;
-    std::wstring wide;
     for (const std::vector<std::string_view>& cells : rows) {
-      wide = win32::ToWide(cells.empty() ? std::string_view() : cells[0]);
-      LVITEMW item{};
-      item.mask = LVIF_TEXT;
-      item.iItem = at + inserted;
-      item.pszText = wide.data();
-      const auto row = static_cast<int>(
-          win32::SendPastSubclass(hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+      const int row = win32::InsertItem(hwnd, at + inserted, cells.empty() ? std::string_view() : cells[0]);
       if (row < 0) break;
-      for (size_t c = 1; c < cells.size() && static_cast<int>(c) < columns; ++c) {
-        wide = win32::ToWide(cells[c]);
-        LVITEMW cell{};
-        cell.iSubItem = static_cast<int>(c);
-        cell.pszText = wide.data();
-        win32::SendPastSubclass(hwnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
-                                reinterpret_cast<LPARAM>(&cell));
-      }
+      for (size_t c = 1; c < cells.size() && static_cast<int>(c) < columns; ++c)
+        win32::SetItemText(hwnd, row, static_cast<int>(c), cells[c]);
       ++inserted;
     }
     if (shown) {
@@ -166,11 +167,7 @@ void ListView::SetCell(int row, int column, std::string_view text) {
   OnUi([&] {
     HWND hwnd = node()->hwnd;
     if (!hwnd || row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount()) return;
-    std::wstring wide = win32::ToWide(text);
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = wide.data();
-    SendMessageW(hwnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    win32::SetItemText(hwnd, row, column, text);
   });
 }
 
