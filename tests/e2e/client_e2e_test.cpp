@@ -20,6 +20,7 @@
 #include "app/hosts.h"
 #include "e2e/client_process.h"
 #include "e2e/client_window.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "web/http.h"
@@ -111,7 +112,8 @@ std::string FixturePage(int provider) {
 // True when none is left afterwards.
 bool ForgetStoredCookies() {
   bool forgotten = true;
-  for (const char* url : {"http://127.0.0.1/", "https://127.0.0.1/", "http://localhost/", "https://localhost/"}) {
+  for (const char* url :
+       {"http://127.0.0.1/", "https://127.0.0.1/", "http://localhost/", "https://localhost/"}) {
     char jar[8192];
     DWORD size = sizeof jar;
     if (!InternetGetCookieExA(url, nullptr, jar, &size, INTERNET_COOKIE_HTTPONLY, nullptr)) continue;
@@ -168,7 +170,7 @@ class ClientEndToEnd : public ::testing::Test {
     const std::filesystem::path folder = std::filesystem::path(VEXO_SOURCE_DIR) / "build" / "screenshots";
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    EXPECT_TRUE(window_.Screenshot((folder / ("e2e_" + step + ".bmp")).string())) << step;
+    EXPECT_TRUE(window_.Screenshot((folder / ("e2e_" + step + ".png")).string())) << step;
   }
 
   bool Wait(const std::function<bool()>& condition, int milliseconds = kNetworkMs) {
@@ -180,13 +182,9 @@ class ClientEndToEnd : public ::testing::Test {
   std::string SettingsText() const {
     const std::string bytes = platform::ReadFileBytes(settingsFile_).value_or("");
     if (bytes.size() < 2 || bytes[0] != '\xFF' || bytes[1] != '\xFE') return bytes;
-    std::wstring wide((bytes.size() - 2) / 2, L'\0');
+    std::u16string wide((bytes.size() - 2) / 2, u'\0');
     std::memcpy(wide.data(), bytes.data() + 2, wide.size() * 2);
-    const int n =
-        WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
-    return text;
+    return platform::WideToMultiByte(platform::kCodePageGbk, wide);
   }
 
   std::string Prompt() const { return window_.Text("提示框提示标签"); }

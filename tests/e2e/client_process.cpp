@@ -3,14 +3,14 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/codepage.h"
+
 namespace vexo::e2e {
 namespace {
 
 std::wstring Widen(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
+  const std::u16string wide = platform::MultiByteToWide(platform::kCodePageUtf8, utf8);
+  return std::wstring(wide.begin(), wide.end());
 }
 
 // Under Wine a build path is a Unix path; Wine names its drive form.

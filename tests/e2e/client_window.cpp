@@ -3,32 +3,23 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
 
 #include "app/main_window.h"
+#include "platform/codepage.h"
+#include "windows/screen/screen_capture.h"
 
 namespace vexo::e2e {
 namespace {
 
-constexpr UINT kCodePageGbk = 936;
 constexpr UINT kSendTimeoutMs = 10000;  // a client that hangs fails the step instead of the whole run
 
 std::wstring FromGbk(std::string_view gbk) {
-  const int n = MultiByteToWideChar(kCodePageGbk, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(kCodePageGbk, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(), n);
-  return wide;
+  const std::u16string wide = platform::MultiByteToWide(platform::kCodePageGbk, gbk);
+  return std::wstring(wide.begin(), wide.end());
 }
 
 std::string ToGbk(std::wstring_view wide) {
-  const int n = WideCharToMultiByte(kCodePageGbk, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string gbk(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(kCodePageGbk, 0, wide.data(), static_cast<int>(wide.size()), gbk.data(), n, nullptr,
-                      nullptr);
-  return gbk;
+  return platform::WideToMultiByte(platform::kCodePageGbk, std::u16string(wide.begin(), wide.end()));
 }
 
 // SendMessage with a time limit; false when the client did not answer.
@@ -286,44 +277,7 @@ bool ClientWindow::PickOpenMenu(const std::vector<std::string>& items, std::stri
 }
 
 bool ClientWindow::Screenshot(const std::string& path) const {
-  RECT rc{};
-  if (!main_ || !GetWindowRect(main_, &rc)) return false;
-  const int width = rc.right - rc.left, height = rc.bottom - rc.top;
-  if (width <= 0 || height <= 0) return false;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;  // bottom-up, as a BMP file keeps its rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool ok = false;
-  if (bitmap && memory) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    ok = BitBlt(memory, 0, 0, width, height, screen, rc.left, rc.top, SRCCOPY) != FALSE;
-    GdiFlush();
-    SelectObject(memory, old);
-  }
-  const auto imageSize = static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height) * 4;
-  if (ok) {
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;  // "BM"
-    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + imageSize;
-    std::ofstream out(std::filesystem::path(FromGbk(path)), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(BITMAPINFOHEADER));
-    out.write(static_cast<const char*>(bits), imageSize);
-    ok = static_cast<bool>(out);
-  }
-  if (bitmap) DeleteObject(bitmap);
-  if (memory) DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return ok;
+  return main_ && test::SavePng(test::ScreenPixels(main_), FromGbk(path));
 }
 
 }  // namespace vexo::e2e

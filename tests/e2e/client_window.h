@@ -49,7 +49,7 @@ class ClientWindow {
   // The same on a list without rows (its menus come up anywhere on it).
   bool PickFromListMenu(std::string_view list, const std::vector<std::string>& items, std::string_view item);
 
-  // The window as it is on screen, written as a BMP file; false on failure.
+  // The window as it is on screen, written as a PNG file; false on failure.
   // Read from another process under Wine (8.0), the screen holds what the
   // client paints itself (pictures, buttons, labels, canvases) but not the
   // system's edit and list-view controls, which an X screenshot of the same

@@ -6,7 +6,8 @@ if(WIN32 AND TARGET vexo AND TARGET vexo_form)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/client_e2e_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/client_process.cpp
             ${CMAKE_CURRENT_LIST_DIR}/client_window.cpp
-    LIBS vexo_form vexo_hosts vexo_ui_headless vexo_platform vexo_web comctl32 wininet
+            ${VEXO_ROOT}/tests/windows/screen/screen_capture.cpp
+    LIBS vexo_form vexo_hosts vexo_ui_headless vexo_platform vexo_web comctl32 wininet gdiplus
     TIMEOUT 600
     WINDOWS_ONLY)
   add_dependencies(client_e2e_test vexo)

@@ -4,7 +4,8 @@
 if(WIN32 AND TARGET vexo_ui_win32 AND TARGET vexo_app_core)
   enable_language(RC)
   vexo_add_test(ui_win32_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ui/win32_test_support.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen/screen_capture.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ui/win32_test_support.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ui/win32_controls_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ui/win32_threads_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ui/win32_browser_test.cpp
