@@ -1,7 +1,7 @@
 # Runs one scenario with the headless driver and compares its transcript with
 # the expected one beside it (<scenario>.out). On a difference the actual
 # transcript is kept as <build>/<name>.actual and a unified diff is printed.
-#   cmake -DDRIVER=... -DSCENARIO=... -DACTUAL=... [-DPROVIDERS=dir] -P run_scenario.cmake
+#   cmake -DDRIVER=... -DSCENARIO=... -DACTUAL=... [-DPROVIDERS=dir] [-DPORT_BASE=n] -P run_scenario.cmake
 set(driver_args)
 if(PROVIDERS)
   list(APPEND driver_args --providers ${PROVIDERS})
@@ -9,6 +9,17 @@ endif()
 execute_process(COMMAND ${DRIVER} ${driver_args} ${SCENARIO}
                 OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status
                 TIMEOUT 120)
+# A build on another port base (VEXO_PORT_BASE) names its sandbox's ports in
+# the transcript as the default base would, so one expected transcript serves.
+if(PORT_BASE AND NOT PORT_BASE EQUAL 18080)
+  foreach(offset RANGE 0 15)
+    math(EXPR from "${PORT_BASE} + ${offset}")
+    math(EXPR to "18080 + ${offset}")
+    string(REPLACE "127.0.0.1:${from}" "127.0.0.1:${to}" actual "${actual}")
+  endforeach()
+  math(EXPR from "${PORT_BASE} + 363")
+  string(REPLACE "127.0.0.1:${from}" "127.0.0.1:18443" actual "${actual}")
+endif()
 file(WRITE ${ACTUAL} "${actual}")
 string(REGEX REPLACE "\\.scn$" ".out" expected_file ${SCENARIO})
 if(NOT EXISTS ${expected_file})

@@ -15,6 +15,7 @@ function(vexo_add_scenarios area)
              COMMAND ${CMAKE_COMMAND} -DDRIVER=$<TARGET_FILE:vexo-headless> -DSCENARIO=${scenario}
                      -DPROVIDERS=${VEXO_ROOT}/tests/fixtures/providers
                      -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/${test}.actual
+                     -DPORT_BASE=${VEXO_SANDBOX_PORT_BASE}
                      -P ${VEXO_ROOT}/tests/integration/scenario_runner/run_scenario.cmake)
     # The sandbox listens on the host profile's fixed ports: one driver at a time.
     set_tests_properties(${test} PROPERTIES LABELS integration RESOURCE_LOCK vexo_sandbox_ports TIMEOUT 180)
