@@ -2,15 +2,14 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/navigation.h"
 #include "app/now_stamp.h"
+#include "app/pages.h"
 #include "app/prompt.h"
 #include "app/workers.h"
 #include "cloud/account.h"
 #include "cloud/login_answer.h"
 #include "cloud/login_request.h"
 #include "cloud/login_token.h"
-#include "cloud/page_entry.h"
 #include "web/extract.h"
 #include "web/http.h"
 
@@ -121,7 +120,6 @@ void BindLoginHandlers(MainWindow& form) {
   form.登录百度BN.onClick = [] { StartWorker(LoginJob); };
   form.注册百度BN.onClick = OpenRegistrationPage;
   form.画板2.onMouseDown = FetchLoginCaptcha;
-  PageLoaders().prefillAccount = PrefillAccount;
 }
 
 }  // namespace vexo

@@ -4,8 +4,8 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/navigation.h"
 #include "app/now_stamp.h"
+#include "app/pages.h"
 #include "app/prompt.h"
 #include "app/workers.h"
 #include "cloud/offline_request.h"

@@ -1,7 +1,7 @@
 #include "cloud/tasks_jobs.h"
 
 #include "app/main_window.h"
-#include "app/navigation.h"
+#include "app/pages.h"
 #include "app/prompt.h"
 #include "app/workers.h"
 #include "cloud/offline_rows.h"

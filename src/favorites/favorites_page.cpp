@@ -7,7 +7,6 @@
 #include "app/main_window.h"
 #include "app/prompt.h"
 #include "cloud/offline_add.h"
-#include "cloud/page_entry.h"
 #include "favorites/store.h"
 #include "platform/clipboard.h"
 
@@ -95,7 +94,6 @@ void CopyFavoriteLink() {
 }
 
 void BindFavoritesHandlers(MainWindow& form) {
-  PageLoaders().loadFavorites = LoadFavorites;
   form.右键菜单.OnPick("加入收藏", AddToFavorites);
   form.收藏列表框.onRightClick = ShowFavoritesMenu;
   form.收藏右键.OnPick("加入百度云", AddFavoriteToCloud);

@@ -4,7 +4,7 @@
 if(NOT WIN32 AND TARGET vexo_cloud AND TARGET vexo_ui_headless)
   vexo_add_test(cloud_scenarios_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/cloud_scenarios_test.cpp
-    LIBS vexo_cloud vexo_app_core vexo_form vexo_ui_headless vexo_sandbox_lib
+    LIBS vexo_program vexo_form vexo_ui_headless vexo_sandbox_lib
     NATIVE_ONLY LABELS integration)
   # The sandbox listens on the host profile's fixed ports: one at a time.
   set_tests_properties(cloud_scenarios_test PROPERTIES RESOURCE_LOCK vexo_sandbox_ports)

@@ -10,11 +10,13 @@
 #include "app/globals.h"
 #include "app/hosts.h"
 #include "app/main_window.h"
-#include "app/navigation.h"
+#include "cloud/account.h"
 #include "cloud/offline_add.h"
 #include "cloud/offline_bind.h"
-#include "cloud/page_entry.h"
 #include "cloud/tasks_request.h"
+#include "platform/profile.h"
+#include "program/navigation.h"
+#include "program/page_entry.h"
 #include "sandbox/cloud_service.h"
 #include "sandbox/sandbox.h"
 #include "test_text.h"
@@ -345,8 +347,12 @@ TEST_F(CloudScenario, TaskListOrderStatusesAndTheThreeDeletions) {
 TEST_F(CloudScenario, NoPermissionLeadsToTheLoginPageAndKeepsTheRows) {
   MainWindow& form = MainForm();
   AddTaskDirectly(kHashA);
-  int prefills = 0;
-  PageLoaders().prefillAccount = [&prefills] { ++prefills; };
+  // A remembered account shows that entering the login page filled it in.
+  const std::filesystem::path settings = std::filesystem::temp_directory_path() / "vexo-cloud-test-settings.vxb";
+  std::filesystem::remove(settings);
+  SettingsPath = settings.string();
+  ASSERT_TRUE(platform::WriteProfileText(SettingsPath, hosts::VendorSite, kAccountLockKey, "1"));
+  ASSERT_TRUE(platform::WriteProfileText(SettingsPath, hosts::VendorSite, kAccountNameKey, "remembered"));
   form.B我的影片选择夹.SetCurrentPage(kPageOffline);
   WaitFor([&] { return form.离线列表框.RowCount() == 1 && PromptHidden(); });
 
@@ -354,10 +360,11 @@ TEST_F(CloudScenario, NoPermissionLeadsToTheLoginPageAndKeepsTheRows) {
   form.B我的影片选择夹.SetCurrentPage(kPageHome);
   form.B我的影片选择夹.SetCurrentPage(kPageOffline);
   WaitFor([&] { return Caption() == "请先登录百度账号！" && form.B我的影片选择夹.CurrentPage() == kPageLogin; });
-  EXPECT_EQ(prefills, 1);
+  EXPECT_EQ(form.用户名.Text(), "remembered");
   EXPECT_EQ(form.离线列表框.RowCount(), 1);
   WaitPromptHidden();
-  PageLoaders().prefillAccount = nullptr;
+  SettingsPath.clear();
+  std::filesystem::remove(settings);
 }
 
 TEST_F(CloudScenario, VideoListSizesNamesAndDeletions) {
@@ -425,13 +432,12 @@ TEST_F(CloudScenario, VideoListWithoutTheLoginIsEmptyWithoutAMessage) {
 
 TEST_F(CloudScenario, PageEntryLoadsEachPageWithItsPrompt) {
   MainWindow& form = MainForm();
-  int favourites = 0;
-  PageLoaders().loadFavorites = [&favourites] { ++favourites; };
+  // Without a favourites file the list is emptied: a stale row shows the load ran.
+  form.收藏列表框.InsertRow(0, "10001");
   form.B我的影片选择夹.SetCurrentPage(kPageFavorites);
   EXPECT_EQ(Caption(), "正在读取收藏数据,请稍后......");
-  EXPECT_TRUE(form.提示框.Visible());
-  EXPECT_EQ(favourites, 1);
-  PageLoaders().loadFavorites = nullptr;
+  EXPECT_EQ(form.收藏列表框.RowCount(), 0);
+  WaitPromptHidden();
 
   // Re-entering reloads each time.
   for (int round = 1; round <= 2; ++round) {

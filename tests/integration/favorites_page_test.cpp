@@ -12,8 +12,8 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/navigation.h"
-#include "cloud/page_entry.h"
+#include "app/pages.h"
+#include "program/page_entry.h"
 #include "favorites/store.h"
 #include "platform/clipboard.h"
 #include "search/search_actions.h"

@@ -9,7 +9,7 @@
 #include "app/globals.h"
 #include "app/hosts.h"
 #include "app/main_window.h"
-#include "app/program.h"
+#include "program/program.h"
 #include "app/prompt.h"
 #include "app/workers.h"
 #include "platform/clipboard.h"

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "sandbox/sandbox.h"
+#include "sandbox/services.h"
 
 namespace vexo::sandbox {
 namespace {
@@ -47,6 +48,15 @@ std::optional<std::string> ReadPage(const std::filesystem::path& file) {
   return bytes.str();
 }
 
+// The fixture pages name each provider's host as the default profile has it
+// ("127.0.0.1:18091" ...); a build on another port base gets its own host.
+void NameOwnHost(std::string& page, int number, std::string_view ownHost) {
+  const std::string fixtureHost = "127.0.0.1:" + std::to_string(18090 + number);
+  if (ownHost.empty() || ownHost == fixtureHost) return;
+  for (size_t at = page.find(fixtureHost); at != std::string::npos; at = page.find(fixtureHost, at + ownHost.size()))
+    page.replace(at, fixtureHost.size(), ownHost);
+}
+
 }  // namespace
 
 std::string PageOfTarget(int provider, std::string_view target) {
@@ -85,12 +95,13 @@ void ProviderService::AddRoutes(httplib::Server& server) {
   server.Get(
       std::string(kSchemes[number_ - 1].route), [this](const httplib::Request& req, httplib::Response& res) {
         const std::string page = PageOfTarget(number_, req.target);
-        const std::optional<std::string> bytes =
+        std::optional<std::string> bytes =
             page.empty() ? std::nullopt : ReadPage(Folder() / std::to_string(number_) / (page + ".html"));
         if (!bytes) {
           res.status = 404;
           return;
         }
+        NameOwnHost(*bytes, number_, HostConstantValue(HostConstant()));
         res.set_content(*bytes, "text/html; charset=utf-8");
       });
 }

@@ -11,7 +11,7 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/process.h"

@@ -1,12 +1,12 @@
-#include "app/program.h"
+#include "program/program.h"
 
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/navigation.h"
 #include "app/startup.h"
 #include "cloud/login_job.h"
 #include "cloud/offline_bind.h"
 #include "favorites/favorites_page.h"
+#include "program/navigation.h"
 #include "search/search_actions.h"
 #include "ui/window_thread.h"
 

@@ -1,8 +1,8 @@
-#include "app/navigation.h"
+#include "program/navigation.h"
 
 #include "app/hosts.h"
 #include "app/main_window.h"
-#include "cloud/page_entry.h"
+#include "program/page_entry.h"
 
 namespace vexo {
 namespace {
@@ -53,10 +53,8 @@ void MoviePageChanged() {
   MarkCurrent(form.百度云播放记录BN, q == kPageCloudVideos);
   MarkCurrent(form.正在下载文件BN, q == kPageOffline);
   MarkCurrent(form.我的收藏BN, q == kPageFavorites);
-  LoadPageOnEntry(q);
+  LoadMoviePageOnEntry(q);
 }
-
-void LoadPageOnEntry(int q) { LoadMoviePageOnEntry(q); }
 
 void ShowLiveTv() {
   MainWindow& form = MainForm();

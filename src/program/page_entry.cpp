@@ -1,11 +1,13 @@
-#include "cloud/page_entry.h"
+#include "program/page_entry.h"
 
 #include "app/main_window.h"
-#include "app/navigation.h"
+#include "app/pages.h"
 #include "app/prompt.h"
 #include "app/workers.h"
+#include "cloud/account.h"
 #include "cloud/tasks_jobs.h"
 #include "cloud/videos_jobs.h"
+#include "favorites/favorites_page.h"
 
 namespace vexo {
 namespace {
@@ -20,7 +22,7 @@ void ShowLoading(const char* text) {
 void LoadMoviePageOnEntry(int page) {
   switch (page) {
     case kPageLogin:
-      if (PageLoaders().prefillAccount) PageLoaders().prefillAccount();
+      PrefillAccount();
       break;
     case kPageCloudVideos:
       ShowLoading("百度云视频列表载入中,请稍后......");
@@ -31,10 +33,8 @@ void LoadMoviePageOnEntry(int page) {
       StartWorker(TaskListJob);
       break;
     case kPageFavorites:
-      // Without its loader nothing would hide the prompt again.
-      if (!PageLoaders().loadFavorites) break;
       ShowLoading("正在读取收藏数据,请稍后......");
-      PageLoaders().loadFavorites();
+      LoadFavorites();  // hides the prompt itself
       break;
     default:
       break;
