@@ -50,7 +50,7 @@ inner='wineserver -p 30; '"$trust"'; '"$ctest_cmd"' "$@"; s=$?; wineserver -k 2>
 if [ -n "${DISPLAY:-}" ] && [ -z "${VEXO_FORCE_XVFB:-}" ]; then
   cd "$root" && sh -c "$inner" sh "$@"
 else
-  cd "$root" && xvfb-run -a -s "-screen 0 1280x1024x24" sh -c "$inner" sh "$@"
+  cd "$root" && xvfb-run -a -s "-screen 0 1600x1200x24" sh -c "$inner" sh "$@"
 fi
 status=$?
 stop_sandbox
