@@ -36,6 +36,9 @@ struct ControlSpec {
   bool hidden = false;
   unsigned style = kStyleNone;
   int id = 0;  // the form's number of the control (0: none); a window backend's child ID
+  // What a screen reader says for a picture button or a label acting as a
+  // button, whose caption is drawn in a picture (GBK; empty: its text).
+  std::string spokenName;
 };
 
 class Control {

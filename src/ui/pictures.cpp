@@ -89,12 +89,28 @@ const PictureInfo* FindPicture(PictureId id) {
   return &kPictures[static_cast<std::size_t>(i - 1)];
 }
 
-std::string PictureResourceName(PictureId id) {
+int PictureScaleFor(int dpi) {
+  // A scale s suits a screen of `dpi` when s / 100 >= dpi / 96.
+  for (int scale : kPictureScales) {
+    if (scale * 96 >= dpi * 100) return scale;
+  }
+  return kPictureScales.back();
+}
+
+int ScaledPictureSize(int logical, int scalePercent) {
+  return (logical * scalePercent + 50) / 100;
+}
+
+std::string PictureResourceName(PictureId id, int scalePercent) {
   const PictureInfo* info = FindPicture(id);
   if (info == nullptr) return {};
   std::string name = info->stem;
   for (char& c : name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (scalePercent != 100) {
+    name += '_';
+    name += std::to_string(scalePercent);
   }
   return name;
 }

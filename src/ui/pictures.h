@@ -1,10 +1,12 @@
 // The pictures that the program carries as resources, by role. The artwork
 // script (assets/) makes assets/pictures/<stem>.gif for every entry of
-// PictureTable(), at exactly the size given, carried as the RCDATA resource
-// named by the stem in upper case; the headless backend only records which
-// picture a control shows. Two roles may share one stem.
+// PictureTable(), at exactly the size given, and the same picture drawn at
+// 150 % and 200 % in pictures/150/ and pictures/200/, each carried as an
+// RCDATA resource (PictureResourceName); the headless backend only records
+// which picture a control shows. Two roles may share one stem.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -87,8 +89,16 @@ struct PictureInfo {
 std::span<const PictureInfo> PictureTable();
 // The entry of one picture; nullptr for None or an id out of range.
 const PictureInfo* FindPicture(PictureId id);
-// The resource name of a picture: its stem in upper case ("MAIN_WINDOW").
-std::string PictureResourceName(PictureId id);
+// The scales, in percent, at which the artwork script draws every picture.
+inline constexpr std::array<int, 3> kPictureScales{100, 150, 200};
+// The drawn scale that a screen of `dpi` shows a picture from: the nearest at
+// or above the screen's scale (scaled down from there), else the largest.
+int PictureScaleFor(int dpi);
+// A picture's width or height in pixels at a drawn scale (rounded half up).
+int ScaledPictureSize(int logical, int scalePercent);
+// The resource name of a picture at a drawn scale: its stem in upper case,
+// with the scale after it when not 100 ("MAIN_WINDOW", "MAIN_WINDOW_150").
+std::string PictureResourceName(PictureId id, int scalePercent = 100);
 
 // A picture to show: a carried resource, or image bytes (GIF, PNG, JPEG)
 // received at run time. An empty picture shows nothing.

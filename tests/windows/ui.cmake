@@ -6,6 +6,7 @@ if(WIN32 AND TARGET vexo_ui_win32 AND TARGET vexo_app_core)
   vexo_add_test(ui_win32_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen/screen_capture.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ui/win32_test_support.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ui/main_window_layout.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ui/win32_controls_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ui/win32_threads_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ui/win32_browser_test.cpp
@@ -16,6 +17,20 @@ if(WIN32 AND TARGET vexo_ui_win32 AND TARGET vexo_app_core)
     WINDOWS_ONLY)
   # Alone: its screenshots read the screen, where another test's window could lie.
   set_tests_properties(ui_win32_test PROPERTIES
+    ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d"
+    RUN_SERIAL TRUE)
+
+  # The main window at 96, 144 and 192 DPI, a run of its own for each. Alone
+  # as well: while it runs, the test prefix's screen DPI is not the usual one.
+  vexo_add_test(ui_dpi_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen/screen_capture.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ui/win32_test_support.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ui/main_window_layout.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ui/win32_dpi_test.cpp
+    LIBS vexo_app_core vexo_form vexo_ui_win32 vexo_ui oleacc
+    TIMEOUT 900
+    WINDOWS_ONLY)
+  set_tests_properties(ui_dpi_test PROPERTIES
     ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d"
     RUN_SERIAL TRUE)
 endif()

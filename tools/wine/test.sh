@@ -46,11 +46,14 @@ if [ -f "$cadir/ca.pem" ] && [ -f "$build/tests/http_trust_ca.exe" ]; then
   trust="\"$here/run.sh\" \"$build/tests/http_trust_ca.exe\" <\"$cadir/ca.pem\" || echo 'test.sh: could not trust the sandbox authority'"
 fi
 
-inner='wineserver -p 30; '"$trust"'; '"$ctest_cmd"' "$@"; s=$?; wineserver -k 2>/dev/null; exit $s'
+# The screen DPI test sets the prefix's LogPixels for a while; one that was
+# cut off before putting it back must not leave the next run at another DPI.
+reset_dpi='wine reg delete "HKCU\\Control Panel\\Desktop" /v LogPixels /f >/dev/null 2>&1'
+inner='wineserver -p 30; '"$trust"'; '"$reset_dpi"'; '"$ctest_cmd"' "$@"; s=$?; wineserver -k 2>/dev/null; exit $s'
 if [ -n "${DISPLAY:-}" ] && [ -z "${VEXO_FORCE_XVFB:-}" ]; then
   cd "$root" && sh -c "$inner" sh "$@"
 else
-  cd "$root" && xvfb-run -a -s "-screen 0 1280x1024x24" sh -c "$inner" sh "$@"
+  cd "$root" && xvfb-run -a -s "-screen 0 1600x1200x24" sh -c "$inner" sh "$@"
 fi
 status=$?
 stop_sandbox

@@ -33,6 +33,7 @@ struct Row {
   ui::Color textColor = ui::kDefaultColor;
   ui::Color backColor = ui::kDefaultColor;
   std::vector<std::string> pages;  // a tabbed container's page titles
+  const char* spoken = "";         // what a screen reader says for a control acting as a button
 
   template <auto Member>
   static ui::Control& Get(Form& form) {
@@ -72,6 +73,11 @@ struct Row {
     backColor = background;
     return std::move(*this);
   }
+  // The caption of a button whose caption is drawn in a picture, for screen readers.
+  Row&& Spoken(const char* caption) && {
+    spoken = caption;
+    return std::move(*this);
+  }
   Row&& Pages(std::vector<std::string> titles) && {
     pages = std::move(titles);
     return std::move(*this);
@@ -104,6 +110,7 @@ bool CreateRows(Form& form, std::span<const Row<Form>> rows) {
     desc.text = row.text;
     desc.hidden = row.hidden;
     desc.style = row.style;
+    desc.spokenName = row.spoken;
     if (!row.create(form, desc)) return false;
     ui::Control& control = row.control(form);
     if (row.textColor != ui::kDefaultColor) control.SetTextColor(row.textColor);

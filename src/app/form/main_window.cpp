@@ -24,14 +24,20 @@ constexpr ui::Color kPromptFace = ui::Rgb(0xF3, 0xF8, 0xFE);
 // The whole layout, parents before children.
 std::vector<R> Layout() {
   std::vector<R> rows;
-  rows.push_back(VEXO_ROW(关闭窗口BN, window, -1, 665, 0, 32, 23));
-  rows.push_back(VEXO_ROW(最小化BN, window, -1, 601, 0, 32, 23));
-  rows.push_back(VEXO_ROW(我的影片BN, window, -1, 16, 15, 160, 40));
-  rows.push_back(VEXO_ROW(影片搜索BN, window, -1, 177, 15, 120, 40));
-  rows.push_back(VEXO_ROW(电视直播BN, window, -1, 298, 15, 120, 40));
-  rows.push_back(VEXO_ROW(关闭电视直播, window, -1, 399, 17, 14, 16).WithStyle(kHandCursor).Hidden());
-  rows.push_back(VEXO_ROW(正在播放BN, window, -1, 419, 15, 120, 40).Hidden());
-  rows.push_back(VEXO_ROW(关闭正在播放, window, -1, 520, 17, 14, 16).WithStyle(kHandCursor).Hidden());
+  rows.push_back(VEXO_ROW(关闭窗口BN, window, -1, 665, 0, 32, 23).Spoken("关闭"));
+  rows.push_back(VEXO_ROW(最小化BN, window, -1, 601, 0, 32, 23).Spoken("最小化"));
+  rows.push_back(VEXO_ROW(我的影片BN, window, -1, 16, 15, 160, 40).Spoken("我的影片"));
+  rows.push_back(VEXO_ROW(影片搜索BN, window, -1, 177, 15, 120, 40).Spoken("影片搜索"));
+  rows.push_back(VEXO_ROW(电视直播BN, window, -1, 298, 15, 120, 40).Spoken("电视直播"));
+  rows.push_back(VEXO_ROW(关闭电视直播, window, -1, 399, 17, 14, 16)
+                     .Spoken("关闭电视直播")
+                     .WithStyle(kHandCursor)
+                     .Hidden());
+  rows.push_back(VEXO_ROW(正在播放BN, window, -1, 419, 15, 120, 40).Spoken("正在播放").Hidden());
+  rows.push_back(VEXO_ROW(关闭正在播放, window, -1, 520, 17, 14, 16)
+                     .Spoken("关闭正在播放")
+                     .WithStyle(kHandCursor)
+                     .Hidden());
   // Light text: the label lies on the dark header of the background picture.
   rows.push_back(VEXO_ROW(版本号标签, window, -1, 641, 30, 100, 24)
                      .WithStyle(kTransparent)
@@ -41,11 +47,11 @@ std::vector<R> Layout() {
 
   rows.push_back(VEXO_ROW(A高级选择夹, window, -1, 1, 55, 698, 374)
                      .Pages({"我的影片", "影片搜索", "电视直播", "正在播放"}));
-  rows.push_back(VEXO_ROW(云在线播放器BN, A高级选择夹, 0, 0, 0, 174, 39));
-  rows.push_back(VEXO_ROW(登录百度账号BN, A高级选择夹, 0, 0, 40, 174, 39));
-  rows.push_back(VEXO_ROW(百度云播放记录BN, A高级选择夹, 0, 0, 80, 174, 39));
-  rows.push_back(VEXO_ROW(正在下载文件BN, A高级选择夹, 0, 0, 120, 174, 39));
-  rows.push_back(VEXO_ROW(我的收藏BN, A高级选择夹, 0, 0, 160, 174, 39));
+  rows.push_back(VEXO_ROW(云在线播放器BN, A高级选择夹, 0, 0, 0, 174, 39).Spoken("云在线播放器"));
+  rows.push_back(VEXO_ROW(登录百度账号BN, A高级选择夹, 0, 0, 40, 174, 39).Spoken("登录百度账号"));
+  rows.push_back(VEXO_ROW(百度云播放记录BN, A高级选择夹, 0, 0, 80, 174, 39).Spoken("百度云播放记录"));
+  rows.push_back(VEXO_ROW(正在下载文件BN, A高级选择夹, 0, 0, 120, 174, 39).Spoken("正在下载文件"));
+  rows.push_back(VEXO_ROW(我的收藏BN, A高级选择夹, 0, 0, 160, 174, 39).Spoken("我的收藏"));
   rows.push_back(VEXO_ROW(B我的影片选择夹, A高级选择夹, 0, 0, 0, 698, 374)
                      .Pages({"首页", "登录百度", "云播记录", "正在下载", "我的收藏"}));
 
@@ -53,12 +59,12 @@ std::vector<R> Layout() {
   rows.push_back(VEXO_ROW(搜索内容框, 影片搜索背景框, -1, 28, 19, 400, 32)
                      .Text("请输入搜索内容")
                      .Colors(ui::kPlaceholderGrey, ui::kWhite));
-  rows.push_back(VEXO_ROW(搜索BN, 影片搜索背景框, -1, 434, 18, 82, 34));
+  rows.push_back(VEXO_ROW(搜索BN, 影片搜索背景框, -1, 434, 18, 82, 34).Spoken("搜索"));
   rows.push_back(VEXO_ROW(图片框1, 影片搜索背景框, -1, 0, 101, 535, 237));
   rows.push_back(VEXO_ROW(超级列表框1, 图片框1, -1, -1, -3, 537, 241));
   rows.push_back(VEXO_ROW(搜索状态提示, 影片搜索背景框, -1, 10, 343, 357, 28).WithStyle(kTransparent));
   rows.push_back(VEXO_ROW(页数, 影片搜索背景框, -1, 431, 345, 16, 20).Text("1").Hidden());
-  rows.push_back(VEXO_ROW(加载更多BN, 影片搜索背景框, -1, 452, 342, 80, 28).Hidden());
+  rows.push_back(VEXO_ROW(加载更多BN, 影片搜索背景框, -1, 452, 342, 80, 28).Spoken("加载更多").Hidden());
   rows.push_back(VEXO_ROW(右侧广告背景框, 影片搜索背景框, -1, 536, 0, 162, 374));
   rows.push_back(VEXO_ROW(右侧广告浏览器, 右侧广告背景框, -1, -1, -1, 164, 376));
 
@@ -73,7 +79,9 @@ std::vector<R> Layout() {
   rows.push_back(VEXO_ROW(云播地址框, 云播放背景框, -1, 196, 18, 400, 34)
                      .Text("支持磁力链/ED2K/迅雷/旋风/快车/http/mms/rtsp链接")
                      .Colors(ui::kPlaceholderGrey, ui::kWhite));
-  rows.push_back(VEXO_ROW(云播BN, 云播放背景框, -1, 599, 18, 83, 34).WithStyle(kTransparent | kHandCursor));
+  rows.push_back(VEXO_ROW(云播BN, 云播放背景框, -1, 599, 18, 83, 34)
+                     .Spoken("云播")
+                     .WithStyle(kTransparent | kHandCursor));
   rows.push_back(VEXO_ROW(背景框, 云播放背景框, -1, 175, 70, 523, 304));
   rows.push_back(VEXO_ROW(网页公告区, 背景框, -1, -1, -1, 526, 306));
 
@@ -83,9 +91,10 @@ std::vector<R> Layout() {
   rows.push_back(VEXO_ROW(验证码, 登录百度背景框, -1, 249, 168, 95, 40));
   rows.push_back(VEXO_ROW(画板2, 登录百度背景框, -1, 350, 167, 100, 42));
   rows.push_back(VEXO_ROW(百度按钮背景框, 登录百度背景框, -1, 210, 167, 245, 90));
-  rows.push_back(VEXO_ROW(记住账号BN, 百度按钮背景框, -1, 0, 10, 67, 16).WithStyle(kCheckable));
-  rows.push_back(VEXO_ROW(登录百度BN, 百度按钮背景框, -1, 0, 42, 98, 40));
-  rows.push_back(VEXO_ROW(注册百度BN, 百度按钮背景框, -1, 150, 42, 98, 40));
+  rows.push_back(
+      VEXO_ROW(记住账号BN, 百度按钮背景框, -1, 0, 10, 67, 16).Spoken("记住账号").WithStyle(kCheckable));
+  rows.push_back(VEXO_ROW(登录百度BN, 百度按钮背景框, -1, 0, 42, 98, 40).Spoken("登录"));
+  rows.push_back(VEXO_ROW(注册百度BN, 百度按钮背景框, -1, 150, 42, 98, 40).Spoken("注册"));
   rows.push_back(VEXO_ROW(提示标签, 登录百度背景框, -1, 186, 337, 500, 35)
                      .Text("软件需要百度云的支持，请先使用百度账号登录！如果没有，请先注册一个账号。")
                      .WithStyle(kTransparent));
@@ -113,7 +122,7 @@ std::vector<R> Layout() {
                      .Colors(ui::kBlack, kPromptFace));
   rows.push_back(VEXO_ROW(画板1, 提示框, -1, 5, 43, 100, 32));
   rows.push_back(VEXO_ROW(提交验证码, 提示框, -1, 109, 44, 80, 30));
-  rows.push_back(VEXO_ROW(提交BN, 提示框, -1, 193, 44, 82, 30));
+  rows.push_back(VEXO_ROW(提交BN, 提示框, -1, 193, 44, 82, 30).Spoken("提交"));
   return rows;
 }
 

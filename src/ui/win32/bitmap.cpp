@@ -4,6 +4,8 @@
 
 #include <objidl.h>
 #include <shlwapi.h>
+
+#include "ui/win32/dpi.h"
 // GDI+ headers want the classic min/max in scope.
 #include <algorithm>
 namespace Gdiplus {
@@ -14,6 +16,7 @@ using std::min;
 
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace vexo::ui::win32 {
 namespace {
@@ -44,31 +47,98 @@ void Bitmap::DrawPart(HDC dc, int x, int y, int w, int h) const {
   DeleteDC(mem);
 }
 
-std::shared_ptr<Bitmap> DecodePicture(std::string_view bytes) {
+namespace {
+
+// Owns a GDI+ object through its flat-API disposer.
+template <typename T, Gdiplus::GpStatus(WINGDIPAPI* Dispose)(T*)>
+struct GdipHandle {
+  T* p = nullptr;
+  GdipHandle() = default;
+  GdipHandle(const GdipHandle&) = delete;
+  GdipHandle& operator=(const GdipHandle&) = delete;
+  ~GdipHandle() {
+    if (p) Dispose(p);
+  }
+};
+using GdipImage = GdipHandle<Gdiplus::GpImage, Gdiplus::DllExports::GdipDisposeImage>;
+using GdipGraphics = GdipHandle<Gdiplus::GpGraphics, Gdiplus::DllExports::GdipDeleteGraphics>;
+using GdipAttributes =
+    GdipHandle<Gdiplus::GpImageAttributes, Gdiplus::DllExports::GdipDisposeImageAttributes>;
+
+// `source` drawn into a new picture of width x height with high-quality
+// bicubic filtering; nullptr when GDI+ cannot.
+Gdiplus::GpBitmap* SmoothlyScaled(Gdiplus::GpBitmap* source, UINT from_w, UINT from_h, int width,
+                                  int height) {
+  using namespace Gdiplus::DllExports;
+  Gdiplus::GpBitmap* target = nullptr;
+  if (GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &target) != Gdiplus::Ok)
+    return nullptr;
+  GdipImage owned;
+  owned.p = target;
+  GdipGraphics graphics;
+  if (GdipGetImageGraphicsContext(target, &graphics.p) != Gdiplus::Ok) return nullptr;
+  GdipSetInterpolationMode(graphics.p, Gdiplus::InterpolationModeHighQualityBicubic);
+  GdipSetPixelOffsetMode(graphics.p, Gdiplus::PixelOffsetModeHighQuality);
+  GdipSetCompositingMode(graphics.p, Gdiplus::CompositingModeSourceCopy);
+  // Mirrored edges: the filter would otherwise blend the picture's border with nothing.
+  GdipAttributes attributes;
+  if (GdipCreateImageAttributes(&attributes.p) == Gdiplus::Ok)
+    GdipSetImageAttributesWrapMode(attributes.p, Gdiplus::WrapModeTileFlipXY, 0, FALSE);
+  if (GdipDrawImageRectRectI(graphics.p, source, 0, 0, width, height, 0, 0, static_cast<INT>(from_w),
+                             static_cast<INT>(from_h), Gdiplus::UnitPixel, attributes.p, nullptr,
+                             nullptr) != Gdiplus::Ok)
+    return nullptr;
+  owned.p = nullptr;
+  return target;
+}
+
+}  // namespace
+
+std::shared_ptr<Bitmap> DecodePicture(std::string_view bytes, int width, int height) {
+  using namespace Gdiplus::DllExports;
   if (bytes.empty() || bytes.size() > 64u * 1024 * 1024 || !StartGdiplus()) return nullptr;
+  if (width < 0 || height < 0 || width > 16384 || height > 16384) return nullptr;
   IStream* stream =
       SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
   if (!stream) return nullptr;
-  Gdiplus::GpBitmap* image = nullptr;
-  Gdiplus::Status status = Gdiplus::DllExports::GdipCreateBitmapFromStream(stream, &image);
+  GdipImage image;
+  Gdiplus::GpBitmap* decoded = nullptr;
+  Gdiplus::Status status = GdipCreateBitmapFromStream(stream, &decoded);
   stream->Release();
-  if (status != Gdiplus::Ok || !image) return nullptr;
-  UINT width = 0, height = 0;
+  image.p = decoded;
+  if (status != Gdiplus::Ok || !decoded) return nullptr;
+  UINT ownWidth = 0, ownHeight = 0;
+  GdipGetImageWidth(decoded, &ownWidth);
+  GdipGetImageHeight(decoded, &ownHeight);
+  if (ownWidth == 0 || ownHeight == 0) return nullptr;
+  if (width == 0 || height == 0) {
+    width = static_cast<int>(ownWidth);
+    height = static_cast<int>(ownHeight);
+  }
+  Gdiplus::GpBitmap* shown = decoded;
+  GdipImage scaled;
+  if (static_cast<UINT>(width) != ownWidth || static_cast<UINT>(height) != ownHeight) {
+    scaled.p = SmoothlyScaled(decoded, ownWidth, ownHeight, width, height);
+    // Where GDI+ cannot scale, the picture is shown at its own size.
+    if (scaled.p) {
+      shown = static_cast<Gdiplus::GpBitmap*>(scaled.p);
+    } else {
+      width = static_cast<int>(ownWidth);
+      height = static_cast<int>(ownHeight);
+    }
+  }
   HBITMAP handle = nullptr;
-  Gdiplus::DllExports::GdipGetImageWidth(image, &width);
-  Gdiplus::DllExports::GdipGetImageHeight(image, &height);
   // Transparent parts become white, the colour of our pages.
-  status = Gdiplus::DllExports::GdipCreateHBITMAPFromBitmap(image, &handle, 0xFFFFFFFF);
-  Gdiplus::DllExports::GdipDisposeImage(image);
-  if (status != Gdiplus::Ok || !handle || width == 0 || height == 0) {
+  status = GdipCreateHBITMAPFromBitmap(shown, &handle, 0xFFFFFFFF);
+  if (status != Gdiplus::Ok || !handle) {
     if (handle) DeleteObject(handle);
     return nullptr;
   }
-  return std::make_shared<Bitmap>(handle, static_cast<int>(width), static_cast<int>(height));
+  return std::make_shared<Bitmap>(handle, width, height);
 }
 
-std::string_view PictureResourceBytes(PictureId id) {
-  std::string name = PictureResourceName(id);
+std::string_view PictureResourceBytes(PictureId id, int scalePercent) {
+  std::string name = PictureResourceName(id, scalePercent);
   if (name.empty()) return {};
   std::wstring wide(name.begin(), name.end());  // ASCII
   HMODULE module = GetModuleHandleW(nullptr);
@@ -80,17 +150,28 @@ std::string_view PictureResourceBytes(PictureId id) {
   return {static_cast<const char*>(data), SizeofResource(module, found)};
 }
 
-std::shared_ptr<Bitmap> LoadPicture(const Picture& picture) {
-  if (!picture.bytes.empty()) return DecodePicture(picture.bytes);
-  if (picture.id == PictureId::None) return nullptr;
+std::shared_ptr<Bitmap> LoadPicture(const Picture& picture, int dpi) {
+  if (dpi <= 0) dpi = kLogicalDpi;
+  if (!picture.bytes.empty()) {
+    // Bytes from the network: their own size is their size at 96 DPI.
+    std::shared_ptr<Bitmap> natural = DecodePicture(picture.bytes);
+    if (!natural || dpi == kLogicalDpi) return natural;
+    return DecodePicture(picture.bytes, ToDevice(natural->Width(), dpi), ToDevice(natural->Height(), dpi));
+  }
+  const PictureInfo* info = FindPicture(picture.id);
+  if (!info) return nullptr;
   // Window thread only, like every control operation; the lock guards against tests that load directly.
   static std::mutex lock;
-  static std::map<PictureId, std::shared_ptr<Bitmap>> cache;
+  static std::map<std::pair<PictureId, int>, std::shared_ptr<Bitmap>> cache;
   std::lock_guard<std::mutex> guard(lock);
-  auto it = cache.find(picture.id);
+  auto it = cache.find({picture.id, dpi});
   if (it != cache.end()) return it->second;
-  std::shared_ptr<Bitmap> bitmap = DecodePicture(PictureResourceBytes(picture.id));
-  if (bitmap) cache[picture.id] = bitmap;
+  const int width = ToDevice(info->width, dpi), height = ToDevice(info->height, dpi);
+  std::string_view bytes = PictureResourceBytes(picture.id, PictureScaleFor(dpi));
+  // A program carrying only the 100 % drawings still shows every picture, stretched.
+  if (bytes.empty()) bytes = PictureResourceBytes(picture.id);
+  std::shared_ptr<Bitmap> bitmap = DecodePicture(bytes, width, height);
+  if (bitmap) cache[{picture.id, dpi}] = bitmap;
   return bitmap;
 }
 

@@ -1,5 +1,5 @@
 // Pictures for the Win32 controls: GIF/PNG/JPEG bytes, or a carried
-// resource by role, decoded once into a GDI bitmap.
+// resource by role, decoded once per DPI into a GDI bitmap of device pixels.
 #pragma once
 
 #include <windows.h>
@@ -33,11 +33,14 @@ class Bitmap {
   int height_;
 };
 
-// nullptr when the bytes are no picture that can be decoded.
-std::shared_ptr<Bitmap> DecodePicture(std::string_view bytes);
-// The carried picture of a role; cached, so every control shares one bitmap.
-std::shared_ptr<Bitmap> LoadPicture(const Picture& picture);
-// The raw bytes of a carried picture (empty when missing).
-std::string_view PictureResourceBytes(PictureId id);
+// nullptr when the bytes are no picture that can be decoded. With a size,
+// the picture is scaled smoothly to it where its own size differs.
+std::shared_ptr<Bitmap> DecodePicture(std::string_view bytes, int width = 0, int height = 0);
+// A picture at a DPI: a carried one from the drawing nearest at or above the
+// DPI's scale, cached, so every control shares one bitmap; image bytes
+// (a captcha) scaled smoothly from their own size.
+std::shared_ptr<Bitmap> LoadPicture(const Picture& picture, int dpi = 96);
+// The raw bytes of a carried picture at a drawn scale (empty when missing).
+std::string_view PictureResourceBytes(PictureId id, int scalePercent = 100);
 
 }  // namespace vexo::ui::win32

@@ -84,6 +84,13 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
       }
       break;
+    case WM_DPICHANGED:
+      // The window moved to a monitor of another DPI, or its scale changed.
+      if (node && node->kind == Kind::Window) {
+        ApplyDpi(hwnd, HIWORD(wp), reinterpret_cast<const RECT*>(lp));
+        return 0;
+      }
+      break;
     case WM_NCHITTEST:
       // A window without a system frame is moved by dragging its own background.
       if (node && node->kind == Kind::Window && !(GetWindowLongW(hwnd, GWL_STYLE) & WS_CAPTION)) {

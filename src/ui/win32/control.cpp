@@ -3,6 +3,7 @@
 #include "ui/control.h"
 
 #include "ui/win32/browser_host.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/kinds.h"
 #include "ui/win32/wide.h"
 
@@ -64,7 +65,7 @@ void Control::SetPlace(Rect place) {
   if (!node_) return;
   OnUi([&] {
     node_->place = place;
-    if (node_->hwnd) MoveWindow(node_->hwnd, place.left, place.top, place.width, place.height, TRUE);
+    if (node_->hwnd) win32::MoveToPlace(*node_);
   });
 }
 
@@ -183,16 +184,12 @@ void Control::SetFont(const Font& font) {
   if (!node_) return;
   OnUi([&] {
     if (!node_->hwnd) return;
-    LOGFONTW lf{};
-    GetObjectW(win32::DefaultFont(), sizeof lf, &lf);
-    if (!font.face.empty()) lstrcpynW(lf.lfFaceName, win32::ToWide(font.face).c_str(), LF_FACESIZE);
-    lf.lfHeight = -MulDiv(font.pointSize > 0 ? font.pointSize : 9, 96, 72);  // the layout is in 96-dpi pixels
-    lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
-    HFONT made = CreateFontIndirectW(&lf);
+    HFONT made = win32::MakeFont(font, node_->dpi);
     if (!made) return;
     SendMessageW(node_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(made), TRUE);
     if (node_->font) DeleteObject(node_->font);
     node_->font = made;
+    node_->fontSpec = font;
   });
 }
 

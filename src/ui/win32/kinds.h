@@ -30,6 +30,25 @@ void ForgetTimer(Node* node);
 void ListViewNotify(Node& node, const NMHDR& header);
 // The height of a report row as the list view lays it out now.
 int MeasureRowHeight(HWND hwnd);
+// Report rows as high as the node's logical row height at its DPI.
+void ApplyRowHeight(Node& node);
+// A list view's rows and columns, made at `oldDpi`, at the node's DPI now.
+void RescaleListView(Node& node, int oldDpi);
+
+// DPI (dpi_change.cpp). Moves a control's window to its logical place at
+// the node's DPI; a top-level window keeps its frame.
+void MoveToPlace(Node& node);
+// The node's pictures at its DPI, from their sources.
+void LoadNodePictures(Node& node);
+// Makes a top-level window and all its controls again for `dpi`: places,
+// fonts, pictures, list rows and columns. `suggested`: the system's outer
+// rectangle for the window at the new DPI (nullptr: from its logical place).
+void ApplyDpi(HWND window, int dpi, const RECT* suggested);
+
+// A screen reader's object for a picture button or a label acting as a
+// button (accessible.cpp): the answer to WM_GETOBJECT.
+LRESULT AnswerAccessibleObject(HWND hwnd, const Node& node, WPARAM wp, LPARAM lp);
+
 // Mouse and focus events of our own classes, shared by buttons, labels and panels.
 bool CommonMouseEvent(Node& node, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // Whether the pointer position of a mouse message lies inside the control.

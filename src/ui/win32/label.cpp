@@ -36,6 +36,8 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       InvalidateRect(hwnd, nullptr, FALSE);
       return r;
     }
+    case WM_GETOBJECT:
+      return AnswerAccessibleObject(hwnd, *n, wp, lp);
     case WM_NCDESTROY:
       n->hwnd = nullptr;
       UnbindNode(hwnd);

@@ -6,6 +6,7 @@
 // after windows.h
 #include <commctrl.h>
 
+#include "ui/win32/dpi.h"
 #include "ui/win32/kinds.h"
 #include "ui/win32/wide.h"
 
@@ -64,6 +65,39 @@ void SetItemText(HWND hwnd, int row, int column, std::string_view text) {
   SendPastSubclass(hwnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
+void ApplyRowHeight(Node& n) {
+  if (!n.hwnd || n.rowHeight <= 0) return;
+  // A report row is as high as the taller of its text and its small image;
+  // the list holds no image, so nothing is drawn. Some list views add a
+  // padding pixel (Wine's does): measure once and take it off the image.
+  const int pixels = ToDevice(n.rowHeight, n.dpi);
+  auto setImageHeight = [&](int height) {
+    HIMAGELIST images = ImageList_Create(1, height, ILC_COLOR32 | ILC_MASK, 0, 1);
+    if (!images) return false;
+    SendMessageW(n.hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    if (n.rowImages) ImageList_Destroy(n.rowImages);
+    n.rowImages = images;
+    return true;
+  };
+  if (!setImageHeight(pixels)) return;
+  const int measured = MeasureRowHeight(n.hwnd);
+  if (measured > 0 && measured != pixels && pixels - (measured - pixels) > 0) {
+    setImageHeight(pixels - (measured - pixels));
+  }
+}
+
+void RescaleListView(Node& n, int oldDpi) {
+  if (!n.hwnd || oldDpi <= 0 || oldDpi == n.dpi) return;
+  HWND header = reinterpret_cast<HWND>(SendMessageW(n.hwnd, LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int c = 0; c < columns; ++c) {
+    const int width = static_cast<int>(SendMessageW(n.hwnd, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+    SendMessageW(n.hwnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c),
+                 MAKELPARAM(MulDiv(width, n.dpi, oldDpi), 0));
+  }
+  ApplyRowHeight(n);
+}
+
 void ListViewNotify(Node& node, const NMHDR& header) {
   auto* list = static_cast<ListView*>(node.owner);
   if (!list) return;
@@ -85,7 +119,7 @@ void ListView::AddColumn(std::string_view title, int width, Align align) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     column.fmt = align == Align::Center ? LVCFMT_CENTER : align == Align::Right ? LVCFMT_RIGHT : LVCFMT_LEFT;
-    column.cx = width;
+    column.cx = win32::ToDevice(width, node()->dpi);
     column.pszText = text.data();
     int count = ColumnCount();
     SendMessageW(hwnd, LVM_INSERTCOLUMNW, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(&column));
@@ -119,7 +153,9 @@ int ListView::ColumnWidth(int column) const {
   if (!node()) return 0;
   return OnUi([&] {
     if (!node()->hwnd || column < 0 || column >= ColumnCount()) return 0;
-    return static_cast<int>(SendMessageW(node()->hwnd, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+    const int device =
+        static_cast<int>(SendMessageW(node()->hwnd, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+    return win32::ToLogical(device, node()->dpi);
   });
 }
 
@@ -242,25 +278,9 @@ void ListView::SetSelection(int row) {
 void ListView::SetRowHeight(int pixels) {
   if (!node() || pixels <= 0) return;
   OnUi([&] {
-    win32::Node& n = *node();
-    if (!n.hwnd) return;
-    // A report row is as high as the taller of its text and its small image;
-    // the list holds no image, so nothing is drawn. Some list views add a
-    // padding pixel (Wine's does): measure once and take it off the image.
-    auto setImageHeight = [&](int height) {
-      HIMAGELIST images = ImageList_Create(1, height, ILC_COLOR32 | ILC_MASK, 0, 1);
-      if (!images) return false;
-      SendMessageW(n.hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
-      if (n.rowImages) ImageList_Destroy(n.rowImages);
-      n.rowImages = images;
-      return true;
-    };
-    if (!setImageHeight(pixels)) return;
-    n.rowHeight = pixels;
-    const int measured = win32::MeasureRowHeight(n.hwnd);
-    if (measured > 0 && measured != pixels && pixels - (measured - pixels) > 0) {
-      setImageHeight(pixels - (measured - pixels));
-    }
+    if (!node()->hwnd) return;
+    node()->rowHeight = pixels;
+    win32::ApplyRowHeight(*node());
   });
 }
 

@@ -7,8 +7,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "ui/win32/browser_host.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/kinds.h"
 #include "ui/win32/wide.h"
 
@@ -28,6 +31,8 @@ namespace vexo::ui::win32 {
 namespace {
 
 constexpr wchar_t kNodeProp[] = L"VexoNode";
+// The text of the controls, in logical pixels.
+constexpr int kDefaultFontPixels = 12;
 
 LRESULT CALLBACK EventSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
   Node* node = NodeOf(hwnd);
@@ -99,20 +104,28 @@ HWND ParentWindowFor(const ControlSpec& desc) {
   return parent->hwnd;
 }
 
+int DpiForChild(const ControlSpec& desc) {
+  const Node* parent = desc.parent ? desc.parent->node() : nullptr;
+  return parent ? parent->dpi : kLogicalDpi;
+}
+
 HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSpec& desc, Node* node) {
   HWND parent = ParentWindowFor(desc);
   if (!parent) return nullptr;
   style |= WS_CHILD | WS_CLIPSIBLINGS | (desc.hidden ? 0 : WS_VISIBLE);
   std::wstring text = ToWide(desc.text);
+  node->dpi = DpiForChild(desc);
+  node->spokenName = desc.spokenName;
+  const RECT r = DeviceRect(desc.place, node->dpi);
   HWND hwnd = CreateWindowExW(
-      exStyle, cls, text.c_str(), style, desc.place.left, desc.place.top, desc.place.width, desc.place.height,
-      parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(desc.id)), GetModuleHandleW(nullptr), nullptr);
+      exStyle, cls, text.c_str(), style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(desc.id)), GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return nullptr;
   BindNode(hwnd, node);
   node->hwnd = hwnd;
   // Later controls lie in front of earlier ones, as the form lists them.
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont(node->dpi)), FALSE);
   return hwnd;
 }
 
@@ -120,28 +133,50 @@ void SubclassForEvents(HWND hwnd) {
   SetWindowSubclass(hwnd, EventSubclass, 1, 0);
 }
 
-HFONT DefaultFont() {
-  static HFONT font = [] {
-    // The first face that exists and holds Chinese; Wine finds the Linux fonts through fontconfig.
+HFONT DefaultFont(int dpi) {
+  // The first face that exists and holds Chinese; Wine finds the Linux fonts through fontconfig.
+  static const std::wstring face = [] {
     const wchar_t* faces[] = {L"Microsoft YaHei", L"WenQuanYi Micro Hei", L"Noto Sans CJK SC", L"SimSun"};
     const wchar_t* chosen = L"SimSun";
     HDC dc = GetDC(nullptr);
-    for (const wchar_t* face : faces) {
+    for (const wchar_t* candidate : faces) {
       LOGFONTW probe{};
       probe.lfCharSet = DEFAULT_CHARSET;
-      lstrcpynW(probe.lfFaceName, face, LF_FACESIZE);
+      lstrcpynW(probe.lfFaceName, candidate, LF_FACESIZE);
       bool found = false;
       EnumFontFamiliesExW(dc, &probe, FontExists, reinterpret_cast<LPARAM>(&found), 0);
       if (found) {
-        chosen = face;
+        chosen = candidate;
         break;
       }
     }
     ReleaseDC(nullptr, dc);
-    return CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, chosen);
+    return std::wstring(chosen);
   }();
+  // One font per DPI, kept for the process: windows still hold the ones of an earlier DPI.
+  static std::mutex lock;
+  static std::map<int, HFONT> fonts;
+  std::lock_guard<std::mutex> guard(lock);
+  HFONT& font = fonts[dpi];
+  if (!font) {
+    font = CreateFontW(-ToDevice(kDefaultFontPixels, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  }
   return font;
+}
+
+HFONT MakeFont(const Font& font, int dpi) {
+  LOGFONTW lf{};
+  GetObjectW(DefaultFont(dpi), sizeof lf, &lf);
+  if (!font.face.empty()) lstrcpynW(lf.lfFaceName, ToWide(font.face).c_str(), LF_FACESIZE);
+  lf.lfHeight = -MulDiv(font.pointSize > 0 ? font.pointSize : 9, dpi, 72);
+  lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
+  return CreateFontIndirectW(&lf);
+}
+
+HFONT FontOf(const Node& node) {
+  return node.font ? node.font : DefaultFont(node.dpi);
 }
 
 void PaintBehind(HWND hwnd, HDC dc) {

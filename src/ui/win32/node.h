@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -36,17 +37,23 @@ struct Node {
   int page = -1;
   unsigned style = kStyleNone;
   HWND hwnd = nullptr;
-  Rect place;
+  Rect place;    // logical pixels, as the form gives them
+  int dpi = 96;  // the DPI its window, font and pictures are made for
   bool visible = true;
   Color textColor = kBlack;
   Color backColor = kDefaultColor;
-  HFONT font = nullptr;  // owned when not the shared default
+  HFONT font = nullptr;          // owned when not the shared default
+  std::optional<Font> fontSpec;  // set by SetFont: made again at another DPI
+  std::string spokenName;        // what a screen reader says for a control acting as a button
   HBRUSH backBrush = nullptr;
 
-  // Pictures: a window's or picture box's background, a canvas image.
+  // Pictures at the node's DPI, and what they were made from, for another DPI:
+  // a window's or picture box's background, a canvas image.
   std::shared_ptr<win32::Bitmap> picture;
+  Picture pictureSource;
   // Picture buttons.
   std::shared_ptr<win32::Bitmap> normal, hover, disabled, checkedNormal, checkedHover;
+  ButtonPictures buttonSources;
   bool mouseOver = false;
   bool pressed = false;
   bool checked = false;
@@ -99,8 +106,14 @@ HWND ParentWindowFor(const ControlSpec& desc);
 HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSpec& desc, Node* node);
 // Standard controls get our mouse, key and focus events through a subclass.
 void SubclassForEvents(HWND hwnd);
-// The default user-interface font, one that holds Chinese.
-HFONT DefaultFont();
+// The default user-interface font at a DPI, one that holds Chinese.
+HFONT DefaultFont(int dpi);
+// A font of the given face, size and weight at a DPI (the caller owns it).
+HFONT MakeFont(const Font& font, int dpi);
+// The font a node draws with: its own, or the default one at its DPI.
+HFONT FontOf(const Node& node);
+// The DPI a new child of `desc` is made for: its parent's.
+int DpiForChild(const ControlSpec& desc);
 // Paints what lies behind `hwnd` (the nearest ancestor's picture or colour) into `dc`.
 void PaintBehind(HWND hwnd, HDC dc);
 // Registers our window classes once.

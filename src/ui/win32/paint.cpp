@@ -35,7 +35,7 @@ std::wstring WindowTextOf(HWND hwnd) {
 
 void DrawCaption(HDC dc, const Node& node, const std::wstring& text, RECT rc, COLORREF color, UINT format) {
   if (text.empty()) return;
-  HGDIOBJ oldFont = SelectObject(dc, node.font ? node.font : DefaultFont());
+  HGDIOBJ oldFont = SelectObject(dc, FontOf(node));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, color);
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, format);

@@ -16,7 +16,8 @@ HWND CreatePictureBoxWindow(Node& node, const ControlSpec& desc) {
 void PictureBox::SetPicture(const Picture& picture) {
   if (!node()) return;
   win32::OnUi([&] {
-    node()->picture = win32::LoadPicture(picture);
+    node()->pictureSource = picture;
+    win32::LoadNodePictures(*node());
     if (node()->hwnd) InvalidateRect(node()->hwnd, nullptr, TRUE);
   });
 }

@@ -43,6 +43,8 @@ LRESULT CALLBACK PictureButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (!n) return DefWindowProcW(hwnd, msg, wp, lp);
   if (LRESULT painted = 0; AnswerPaintMessage(hwnd, *n, msg, wp, PaintButton, painted)) return painted;
   switch (msg) {
+    case WM_GETOBJECT:
+      return AnswerAccessibleObject(hwnd, *n, wp, lp);
     case WM_MOUSEMOVE:
       if (!n->mouseOver) {
         n->mouseOver = true;
@@ -87,11 +89,8 @@ void PictureButton::SetPictures(const ButtonPictures& pictures) {
   if (!node()) return;
   win32::OnUi([&] {
     win32::Node& n = *node();
-    n.normal = win32::LoadPicture(pictures.normal);
-    n.hover = win32::LoadPicture(pictures.hover);
-    n.disabled = win32::LoadPicture(pictures.disabled);
-    n.checkedNormal = win32::LoadPicture(pictures.checkedNormal);
-    n.checkedHover = win32::LoadPicture(pictures.checkedHover);
+    n.buttonSources = pictures;
+    win32::LoadNodePictures(n);
     if (n.hwnd) InvalidateRect(n.hwnd, nullptr, FALSE);
   });
 }

@@ -8,6 +8,7 @@
 // after windows.h
 #include <commctrl.h>
 
+#include "ui/win32/dpi.h"
 #include "ui/win32/kinds.h"
 
 namespace vexo::ui::win32 {
@@ -51,6 +52,7 @@ LRESULT CALLBACK CenteredSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UIN
       // The frame is ours (one pixel all round), not the edit's: Wine's edit
       // draws a WS_BORDER frame inside its client area.
       LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+      const Node* n = NodeOf(hwnd);
       RECT* rc = wp ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : reinterpret_cast<RECT*>(lp);
       InflateRect(rc, -1, -1);
       const int spare = (rc->bottom - rc->top) - TextHeight(hwnd);
@@ -58,7 +60,9 @@ LRESULT CALLBACK CenteredSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UIN
         rc->top += spare / 2;
         rc->bottom -= spare - spare / 2;
       }
-      if (rc->right - rc->left > 12) rc->left += 4;  // a little air before the first character
+      // A little air before the first character.
+      const int air = n ? ToDevice(4, n->dpi) : 4;
+      if (rc->right - rc->left > 3 * air) rc->left += air;
       return r;
     }
     case WM_NCPAINT:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/win32/browser_host.h"
+#include "ui/win32/dpi.h"
 #include "ui/win32/kinds.h"
 #include "ui/win32/wide.h"
 
@@ -49,7 +50,7 @@ BrowserEvents EventsFor(Node* node) {
 }
 
 HWND MakeBrowser(Node& node, HWND parent, const Rect& place, bool hidden) {
-  RECT r{place.left, place.top, place.left + place.width, place.top + place.height};
+  const RECT r = DeviceRect(place, node.dpi);
   node.browser = BrowserHost::Create(parent, r, EventsFor(&node));
   HWND hwnd = node.browser->Handle();
   if (!hwnd) {
@@ -67,6 +68,8 @@ HWND MakeBrowser(Node& node, HWND parent, const Rect& place, bool hidden) {
 
 HWND CreateWebBrowserWindow(Node& node, const ControlSpec& desc) {
   HWND parent = ParentWindowFor(desc);
+  node.dpi = DpiForChild(desc);
+  node.spokenName = desc.spokenName;
   return parent ? MakeBrowser(node, parent, desc.place, desc.hidden) : nullptr;
 }
 
@@ -86,6 +89,7 @@ bool WebBrowser::CreateCopyOf(WebBrowser& source) {
     n->page = from->page;
     n->style = from->style;
     n->place = from->place;
+    n->dpi = from->dpi;
     n->visible = from->visible;
     if (!win32::MakeBrowser(*n, GetParent(from->hwnd), from->place, !from->visible)) return false;
     Attach(Kind::WebBrowser, std::move(n));

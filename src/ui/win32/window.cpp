@@ -2,6 +2,7 @@
 // background picture is painted by the window itself.
 #include "ui/window.h"
 
+#include "ui/win32/dpi.h"
 #include "ui/win32/kinds.h"
 #include "ui/win32/wide.h"
 
@@ -21,13 +22,10 @@ bool Window::Create(const WindowSpec& desc) {
     node->visible = false;
     DWORD style = WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU;
     style |= desc.framed ? (WS_CAPTION | WS_OVERLAPPED) : WS_POPUP;
-    // The place is the client area: a framed window grows by its frame.
-    RECT outer{desc.place.left, desc.place.top, desc.place.left + desc.place.width,
-               desc.place.top + desc.place.height};
-    if (desc.framed) {
-      AdjustWindowRectEx(&outer, style, FALSE, 0);
-      OffsetRect(&outer, desc.place.left - outer.left, desc.place.top - outer.top);
-    }
+    // The place is the client area in logical pixels, on the monitor that
+    // holds its corner; a framed window grows by its frame.
+    node->dpi = win32::DpiAtPoint({desc.place.left, desc.place.top});
+    const RECT outer = win32::OuterRect(desc.place, style, node->dpi);
     HWND hwnd =
         CreateWindowExW(WS_EX_APPWINDOW, win32::kWindowClass, win32::ToWide(desc.caption).c_str(), style,
                         outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top, nullptr,
@@ -35,7 +33,10 @@ bool Window::Create(const WindowSpec& desc) {
     if (!hwnd) return false;
     win32::BindNode(hwnd, node.get());
     node->hwnd = hwnd;
-    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(win32::DefaultFont()), FALSE);
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(win32::DefaultFont(node->dpi)), FALSE);
+    // The system may have put the window on a monitor of another DPI.
+    if (const int actual = win32::SystemDpiOf(hwnd); actual != node->dpi)
+      win32::ApplyDpi(hwnd, actual, nullptr);
     Attach(Kind::Window, std::move(node));
     return true;
   });
@@ -44,7 +45,8 @@ bool Window::Create(const WindowSpec& desc) {
 void Window::SetBackground(const Picture& picture) {
   if (!node()) return;
   OnUi([&] {
-    node()->picture = win32::LoadPicture(picture);
+    node()->pictureSource = picture;
+    win32::LoadNodePictures(*node());
     if (node()->hwnd) InvalidateRect(node()->hwnd, nullptr, TRUE);
   });
 }

@@ -1,5 +1,6 @@
 // The picture roles: sizes as the window's design fixes them, every picture
-// of the skin distinct, and the artwork files made at those sizes.
+// of the skin distinct, the artwork files made at those sizes at every drawn
+// scale, and the drawing a screen of some DPI shows.
 #include "ui/pictures.h"
 
 #include <gtest/gtest.h>
@@ -59,13 +60,44 @@ std::pair<int, int> GifSize(const std::string& path) {
   return {u8(6) | u8(7) << 8, u8(8) | u8(9) << 8};
 }
 
-TEST(Pictures, ArtworkFilesHaveTheirRolesSizes) {
-  std::set<std::string> seen;
-  for (const PictureInfo& info : PictureTable()) {
-    if (!seen.insert(info.stem).second) continue;
-    const std::string path = std::string(VEXO_SOURCE_DIR) + "/assets/pictures/" + info.stem + ".gif";
-    EXPECT_EQ(GifSize(path), std::make_pair(info.width, info.height)) << path;
+TEST(Pictures, ArtworkFilesHaveTheirRolesSizesAtEveryScale) {
+  for (int scale : kPictureScales) {
+    SCOPED_TRACE(scale);
+    const std::string folder = std::string(VEXO_SOURCE_DIR) + "/assets/pictures/" +
+                               (scale == 100 ? std::string() : std::to_string(scale) + "/");
+    std::set<std::string> seen;
+    for (const PictureInfo& info : PictureTable()) {
+      if (!seen.insert(info.stem).second) continue;
+      const std::string path = folder + info.stem + ".gif";
+      EXPECT_EQ(GifSize(path),
+                std::make_pair(ScaledPictureSize(info.width, scale), ScaledPictureSize(info.height, scale)))
+          << path;
+    }
   }
+}
+
+TEST(Pictures, AScreenShowsTheDrawingNearestAtOrAboveItsScale) {
+  struct Case {
+    int dpi;
+    int scale;
+  };
+  const Case cases[] = {
+      {96, 100},  {72, 100},  {97, 150},  {120, 150}, {144, 150},
+      {145, 200}, {168, 200}, {192, 200}, {240, 200}, {288, 200},  // none above: the largest
+  };
+  for (const Case& c : cases) EXPECT_EQ(PictureScaleFor(c.dpi), c.scale) << c.dpi;
+}
+
+TEST(Pictures, ScaledSizesAndResourceNames) {
+  // Half a pixel rounds up, as the Win32 backend scales its controls.
+  EXPECT_EQ(ScaledPictureSize(697, 150), 1046);
+  EXPECT_EQ(ScaledPictureSize(23, 150), 35);
+  EXPECT_EQ(ScaledPictureSize(455, 200), 910);
+  EXPECT_EQ(ScaledPictureSize(40, 100), 40);
+  EXPECT_EQ(PictureResourceName(PictureId::MainBackground, 100), "MAIN_WINDOW");
+  EXPECT_EQ(PictureResourceName(PictureId::MainBackground, 150), "MAIN_WINDOW_150");
+  EXPECT_EQ(PictureResourceName(PictureId::CloseNowPlayingHover, 200), "CLOSE_SMALL_HOVER_200");
+  EXPECT_EQ(PictureResourceName(PictureId::None, 200), "");
 }
 
 }  // namespace

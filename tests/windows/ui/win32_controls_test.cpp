@@ -4,6 +4,7 @@
 // after windows.h
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "ui/controls.h"
 #include "ui/win32/bitmap.h"
+#include "ui/win32/dpi.h"
 #include "win32_test_support.h"
 
 namespace vexo {
@@ -314,20 +316,119 @@ TEST_F(Win32Controls, WindowMinimisesAndRaisesDestroyedBeforeItGoes) {
 namespace vexo {
 namespace {
 
-TEST(Win32Pictures, EveryRoleIsCarriedAtItsSize) {
+TEST(Win32Pictures, EveryRoleIsCarriedAtItsSizeAtEveryScale) {
   ASSERT_TRUE(ui::InitWindowThread());
-  std::map<std::string, std::string_view> byStem;
-  for (const ui::PictureInfo& info : ui::PictureTable()) {
-    SCOPED_TRACE(info.stem);
-    auto bitmap = ui::win32::LoadPicture(info.id);
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(bitmap->Width(), info.width);
-    EXPECT_EQ(bitmap->Height(), info.height);
-    byStem[info.stem] = ui::win32::PictureResourceBytes(info.id);
+  for (int scale : ui::kPictureScales) {
+    SCOPED_TRACE(scale);
+    const int dpi = 96 * scale / 100;
+    std::map<std::string, std::string_view> byStem;
+    for (const ui::PictureInfo& info : ui::PictureTable()) {
+      SCOPED_TRACE(info.stem);
+      // Carried at that scale itself, not stretched from another.
+      std::string_view bytes = ui::win32::PictureResourceBytes(info.id, scale);
+      ASSERT_FALSE(bytes.empty());
+      auto bitmap = ui::win32::LoadPicture(info.id, dpi);
+      ASSERT_NE(bitmap, nullptr);
+      EXPECT_EQ(bitmap->Width(), ui::ScaledPictureSize(info.width, scale));
+      EXPECT_EQ(bitmap->Height(), ui::ScaledPictureSize(info.height, scale));
+      byStem[info.stem] = bytes;
+    }
+    // Every file is a picture of its own: two equal files would leave a role without its look.
+    std::set<std::string_view> distinct;
+    for (const auto& [stem, bytes] : byStem) EXPECT_TRUE(distinct.insert(bytes).second) << stem;
   }
-  // Every file is a picture of its own: two equal files would leave a role without its look.
-  std::set<std::string_view> distinct;
-  for (const auto& [stem, bytes] : byStem) EXPECT_TRUE(distinct.insert(bytes).second) << stem;
+}
+
+// The mean difference of two pictures' channels, 0 to 255.
+double MeanDifference(const test::Pixels& a, const test::Pixels& b) {
+  if (a.width != b.width || a.height != b.height || a.width == 0) return 255;
+  double sum = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      const uint32_t p = a.At(x, y), q = b.At(x, y);
+      for (int shift = 0; shift < 24; shift += 8)
+        sum += std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF));
+    }
+  }
+  return sum / (3.0 * a.width * a.height);
+}
+
+TEST(Win32Pictures, BetweenDrawnScalesTheLargerDrawingIsScaledDownSmoothly) {
+  ASSERT_TRUE(ui::InitWindowThread());
+  // 125 % lies between the drawings of 100 % and 150 %: it comes from the
+  // 150 % one, at the size of 125 %, and looks like it.
+  const ui::PictureInfo* info = ui::FindPicture(ui::PictureId::SearchNormal);
+  ASSERT_NE(info, nullptr);
+  auto at125 = ui::win32::LoadPicture(info->id, 120);
+  ASSERT_NE(at125, nullptr);
+  EXPECT_EQ(at125->Width(), ui::win32::ToDevice(info->width, 120));
+  EXPECT_EQ(at125->Height(), ui::win32::ToDevice(info->height, 120));
+  auto from150 = ui::win32::DecodePicture(ui::win32::PictureResourceBytes(info->id, 150), at125->Width(),
+                                          at125->Height());
+  ASSERT_NE(from150, nullptr);
+  auto pixelsOf = [](const ui::win32::Bitmap& bitmap) {
+    test::Canvas32 canvas(bitmap.Width(), bitmap.Height());
+    bitmap.Draw(canvas.Dc(), 0, 0);
+    return canvas.Take();
+  };
+  const test::Pixels shown = pixelsOf(*at125);
+  EXPECT_EQ(MeanDifference(shown, pixelsOf(*from150)), 0.0);
+  // Smoothly: the edges of the caption blend into the button, so the scaled
+  // picture holds many more colours than the few of a pixel-picked one.
+  std::set<uint32_t> colours;
+  for (int y = 0; y < shown.height; ++y)
+    for (int x = 0; x < shown.width; ++x) colours.insert(shown.At(x, y) & 0xFFFFFF);
+  EXPECT_GT(colours.size(), 40u);
+}
+
+// The bytes of a 24-bit BMP file, black on its left half and white on its right.
+std::string HalfBlackBitmapFile(int width, int height) {
+  const int stride = (width * 3 + 3) / 4 * 4;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+  for (int y = 0; y < height; ++y) {
+    std::string row(static_cast<size_t>(stride), '\0');
+    for (int x = width / 2; x < width; ++x) row.replace(static_cast<size_t>(x * 3), 3, 3, '\xFF');
+    bytes += row;
+  }
+  return bytes;
+}
+
+TEST(Win32Pictures, ACaptchaFromTheNetworkIsScaledWithTheScreen) {
+  ASSERT_TRUE(ui::InitWindowThread());
+  // A small two-colour picture: scaled to 150 % it is 1.5 times as big, and
+  // its hard edge becomes a soft one.
+  const std::string png = HalfBlackBitmapFile(20, 10);
+  auto shown = ui::win32::LoadPicture(ui::Picture::FromBytes(png), 144);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->Width(), 30);
+  EXPECT_EQ(shown->Height(), 15);
+  test::Canvas32 canvas(30, 15);
+  shown->Draw(canvas.Dc(), 0, 0);
+  const test::Pixels pixels = canvas.Take();
+  EXPECT_EQ(pixels.At(2, 7) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(pixels.At(27, 7) & 0xFFFFFF, 0xFFFFFFu);
+  // Softly: a pixel by the edge is neither black nor white.
+  bool soft = false;
+  for (int x = 12; x <= 17; ++x) {
+    const uint32_t grey = pixels.At(x, 7) & 0xFF;
+    soft = soft || (grey > 0x10 && grey < 0xF0);
+  }
+  EXPECT_TRUE(soft);
+  // At 96 DPI the picture keeps its own size.
+  auto natural = ui::win32::LoadPicture(ui::Picture::FromBytes(png), 96);
+  ASSERT_NE(natural, nullptr);
+  EXPECT_EQ(natural->Width(), 20);
 }
 
 }  // namespace

@@ -26,12 +26,24 @@ Pixels PrintClient(HWND hwnd) {
   return canvas.Take();
 }
 
-Pixels PicturePixels(ui::PictureId id) {
-  auto bitmap = ui::win32::LoadPicture(id);
+Pixels PicturePixels(ui::PictureId id, int dpi) {
+  auto bitmap = ui::win32::LoadPicture(id, dpi);
   if (!bitmap) return {};
   Canvas32 canvas(bitmap->Width(), bitmap->Height());
   bitmap->Draw(canvas.Dc(), 0, 0);
   return canvas.Take();
+}
+
+void PutInFront(HWND window) {
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(window);
+}
+
+std::filesystem::path ScreenshotFolder() {
+  const std::filesystem::path folder = std::filesystem::path(VEXO_SOURCE_DIR) / "build" / "screenshots";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return folder;
 }
 
 void Settle(int milliseconds) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <filesystem>
+
 #include "ui/controls.h"
 #include "windows/screen/screen_capture.h"
 
@@ -15,8 +17,12 @@ ui::Rect SystemPlace(HWND hwnd);
 
 // What the control paints of itself (WM_PRINTCLIENT into a memory bitmap).
 Pixels PrintClient(HWND hwnd);
-// A carried picture, as the backend decodes it.
-Pixels PicturePixels(ui::PictureId id);
+// A carried picture, as the backend decodes it for a DPI.
+Pixels PicturePixels(ui::PictureId id, int dpi = 96);
+// Puts a top-level window in front of all others, so that screenshots show it whole.
+void PutInFront(HWND window);
+// build/screenshots/ of the source tree, made when missing.
+std::filesystem::path ScreenshotFolder();
 // Dispatches pending messages for a while, so that windows have painted.
 void Settle(int milliseconds = 200);
 

@@ -1,0 +1,81 @@
+// A window that moves to a monitor of another DPI, or whose monitor the user
+// gives another scale, is made again at the new DPI: the system suggests the
+// window's new outer rectangle, and every control follows from its logical
+// place, font and pictures.
+#include "ui/win32/dpi.h"
+#include "ui/win32/kinds.h"
+
+namespace vexo::ui::win32 {
+namespace {
+
+void SetFontAtDpi(Node& node) {
+  HFONT font = DefaultFont(node.dpi);
+  if (node.fontSpec) {
+    HFONT made = MakeFont(*node.fontSpec, node.dpi);
+    if (made) {
+      if (node.font) DeleteObject(node.font);
+      node.font = made;
+    }
+  }
+  if (node.font) font = node.font;
+  SendMessageW(node.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+void RescaleNode(Node& node, int dpi) {
+  const int oldDpi = node.dpi;
+  node.dpi = dpi;
+  if (node.kind != Kind::Window) MoveToPlace(node);
+  SetFontAtDpi(node);
+  LoadNodePictures(node);
+  if (node.kind == Kind::ListView) RescaleListView(node, oldDpi);
+}
+
+BOOL CALLBACK RescaleChild(HWND child, LPARAM dpi) {
+  Node* node = NodeOf(child);
+  // Page panels and a browser's own windows have no node: their parents size them.
+  if (node && node->hwnd == child) RescaleNode(*node, static_cast<int>(dpi));
+  return TRUE;
+}
+
+}  // namespace
+
+void MoveToPlace(Node& node) {
+  if (!node.hwnd) return;
+  if (node.kind == Kind::Window) {
+    const RECT r = OuterRect(node.place, static_cast<DWORD>(GetWindowLongW(node.hwnd, GWL_STYLE)), node.dpi);
+    SetWindowPos(node.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  const RECT r = DeviceRect(node.place, node.dpi);
+  MoveWindow(node.hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+void LoadNodePictures(Node& node) {
+  if (node.kind != Kind::PictureButton) {
+    node.picture = LoadPicture(node.pictureSource, node.dpi);  // none for an empty source
+    return;
+  }
+  const ButtonPictures& from = node.buttonSources;
+  node.normal = LoadPicture(from.normal, node.dpi);
+  node.hover = LoadPicture(from.hover, node.dpi);
+  node.disabled = LoadPicture(from.disabled, node.dpi);
+  node.checkedNormal = LoadPicture(from.checkedNormal, node.dpi);
+  node.checkedHover = LoadPicture(from.checkedHover, node.dpi);
+}
+
+void ApplyDpi(HWND window, int dpi, const RECT* suggested) {
+  Node* node = NodeOf(window);
+  if (!node || node->hwnd != window || dpi <= 0) return;
+  RescaleNode(*node, dpi);
+  if (suggested) {
+    SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    MoveToPlace(*node);
+  }
+  EnumChildWindows(window, RescaleChild, dpi);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+}  // namespace vexo::ui::win32
