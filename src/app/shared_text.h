@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vexo {
 
@@ -20,8 +21,11 @@ class SharedText {
     return text_;
   }
   void Set(std::string_view text) {
+    // Copied before the lock and moved in: also keeps GCC 12's false
+    // -Wrestrict on assigning a short literal away.
+    std::string copy(text);
     std::lock_guard lock(mutex_);
-    text_ = text;
+    text_ = std::move(copy);
   }
   void Clear() { Set({}); }
   // Replaces the text by what `change` makes of it, in one step: no Set of

@@ -29,8 +29,6 @@ void BindOfflineHandlers(MainWindow& form) {
   form.离线列表菜单.OnPick("删除未完成", DeleteUnfinishedTasks);
 
   form.视频列表框.onRightClick = ShowVideoMenu;
-  form.视频列表框.onDoubleClick = PlaySelectedCloudVideo;
-  form.视频列表菜单.OnPick("双击播放", PlaySelectedCloudVideo);
   form.视频列表菜单.OnPick("刷新列表", RefreshVideoList);
   form.视频列表菜单.OnPick("删除文件", DeleteCloudFile);
   form.视频列表菜单.OnPick("清空所有", ClearCloudFolder);

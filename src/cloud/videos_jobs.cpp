@@ -67,13 +67,4 @@ void ClearCloudFolder() {
   RefreshVideoList();
 }
 
-std::function<void()>& CloudVideoPlayer() {
-  static std::function<void()> player;
-  return player;
-}
-
-void PlaySelectedCloudVideo() {
-  if (CloudVideoPlayer()) CloudVideoPlayer()();
-}
-
 }  // namespace vexo

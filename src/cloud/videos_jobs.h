@@ -1,8 +1,6 @@
 // The cloud video list: loading it into 视频列表框, its menu and deletions.
 #pragma once
 
-#include <functional>
-
 namespace vexo {
 
 // Worker body: lists the account's video files (the platform's cookie store
@@ -16,10 +14,5 @@ void RefreshVideoList();
 // asking. Window thread; a reload follows.
 void DeleteCloudFile();
 void ClearCloudFolder();
-
-// "双击播放" and a double click on a row play the selected file; playback
-// binds its routine here. Unbound, both do nothing.
-std::function<void()>& CloudVideoPlayer();
-void PlaySelectedCloudVideo();
 
 }  // namespace vexo

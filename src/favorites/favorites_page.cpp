@@ -12,8 +12,6 @@
 
 namespace vexo {
 
-std::function<void(const std::string& favoriteLink)> PlayFavoriteLinkHook;
-
 namespace {
 
 constexpr const char* kFavoriteLinkPrefix = "magnet:?xt=urn:btih:";
@@ -73,10 +71,6 @@ void AddFavoriteToCloud() {
   StartAddTask(SelectedFavoriteLink(), kFavoriteToCloudText);
 }
 
-void PlaySelectedFavorite() {
-  if (PlayFavoriteLinkHook) PlayFavoriteLinkHook(SelectedFavoriteLink());
-}
-
 void DeleteFavorite() {
   // The row is found by its ID as a number: the key cell never becomes part
   // of a query text.
@@ -97,7 +91,6 @@ void BindFavoritesHandlers(MainWindow& form) {
   form.右键菜单.OnPick("加入收藏", AddToFavorites);
   form.收藏列表框.onRightClick = ShowFavoritesMenu;
   form.收藏右键.OnPick("加入百度云", AddFavoriteToCloud);
-  form.收藏右键.OnPick("破解迅雷", PlaySelectedFavorite);
   form.收藏右键.OnPick("删除文件", DeleteFavorite);
   form.收藏右键.OnPick("复制地址", CopyFavoriteLink);
 }

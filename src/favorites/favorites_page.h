@@ -3,7 +3,6 @@
 // window thread; only "加入百度云" starts a worker (the add-task job).
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace vexo {
@@ -14,10 +13,6 @@ inline constexpr const char* kFavoriteAddedText = "恭喜！加入收藏成功�
 inline constexpr const char* kFavoritesLoadingText = "正在读取收藏数据,请稍后......";
 inline constexpr const char* kFavoriteDeletedText = "数据已删除完成......";
 inline constexpr const char* kFavoriteToCloudText = "正在加入百度云,请耐心等待......";
-
-// Plays a favourite link ("破解迅雷" of 收藏右键). Set by the playback
-// subsystem when it binds; empty: the pick does nothing.
-extern std::function<void(const std::string& favoriteLink)> PlayFavoriteLinkHook;
 
 // "加入收藏" of the result menu: the selected row of 超级列表框1 becomes a new
 // favourite. The list of favourites is not refreshed here.
@@ -30,13 +25,12 @@ void ShowFavoritesMenu();
 // "magnet:?xt=urn:btih:" + the selected favourite's hash cell.
 std::string SelectedFavoriteLink();
 void AddFavoriteToCloud();
-void PlaySelectedFavorite();
 // Deletes the favourite whose ID the selected row's key holds, then reloads.
 void DeleteFavorite();
 void CopyFavoriteLink();
 
-// Binds 收藏列表框, the items of 收藏右键, "加入收藏" of the result menu and the
-// favourites page's loader.
+// Binds 收藏列表框, the items of 收藏右键 ("破解迅雷" is playback's), "加入收藏"
+// of the result menu and the favourites page's loader.
 void BindFavoritesHandlers(MainWindow& form);
 
 }  // namespace vexo

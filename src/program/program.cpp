@@ -6,6 +6,7 @@
 #include "cloud/login_job.h"
 #include "cloud/offline_bind.h"
 #include "favorites/favorites_page.h"
+#include "play/play_bind.h"
 #include "program/navigation.h"
 #include "search/search_actions.h"
 #include "ui/window_thread.h"
@@ -19,6 +20,7 @@ void BindMainWindowHandlers() {
   BindLoginHandlers(MainForm());
   BindOfflineHandlers(MainForm());
   BindFavoritesHandlers(MainForm());
+  BindPlayHandlers(MainForm());
 }
 
 int RunProgram() {

@@ -22,7 +22,6 @@
 namespace vexo {
 
 std::function<void()> AddTaskJobHook;
-std::function<void(const std::string& resultLink)> PlayResultLinkHook;
 
 namespace {
 
@@ -147,10 +146,6 @@ void AddResultToCloud() {
   if (AddTaskJobHook) StartWorker(AddTaskJobHook);
 }
 
-void PlaySelectedResult() {
-  if (PlayResultLinkHook) PlayResultLinkHook(SelectedResultLink());
-}
-
 void CopyResultLink() {
   platform::SetClipboardText(SelectedResultLink());
 }
@@ -165,7 +160,6 @@ void BindSearchHandlers(MainWindow& form) {
   form.超级列表框1.onRightClick = ShowResultMenu;
   form.超级列表框1.onDoubleClick = AddResultToCloud;
   form.右键菜单.OnPick("加入百度云", AddResultToCloud);
-  form.右键菜单.OnPick("破解迅雷", PlaySelectedResult);
   form.右键菜单.OnPick("复制地址", CopyResultLink);
 }
 

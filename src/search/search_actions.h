@@ -34,11 +34,10 @@ int PageNumberOf(std::string_view text);
 std::string SelectedResultLink();
 void ShowResultMenu();
 void AddResultToCloud();
-void PlaySelectedResult();
 void CopyResultLink();
 
 // Binds the search page's controls and the result menu's items (the exit item
-// is the shell's).
+// is the shell's, "破解迅雷" playback's).
 void BindSearchHandlers(MainWindow& form);
 
 }  // namespace vexo

@@ -11,7 +11,4 @@ namespace vexo {
 // the prompt box). Empty: "加入百度云" shows the waiting text and starts nothing.
 extern std::function<void()> AddTaskJobHook;
 
-// Plays a result link ("破解迅雷"). Empty: the pick does nothing.
-extern std::function<void(const std::string& resultLink)> PlayResultLinkHook;
-
 }  // namespace vexo

@@ -34,13 +34,12 @@ class WebBrowser : public Control {
   // The current address; empty while the browser has never loaded a page.
   std::string Address() const;
 
+  // The engine's status texts; the end of a document arrives as "完成", once,
+  // whatever the engine's own (localised) text for it.
   std::function<void(const std::string& statusText)> onStatusTextChange;
   std::function<void(NewWindowRequest& request)> onNewWindow;
   // The shown document asks for a context menu; false: the browser shows none.
   std::function<bool()> onDocumentContextMenu;
 };
-
-// Empties the embedded browser's web cache, cookies excepted.
-void ClearBrowserCacheExceptCookies();
 
 }  // namespace vexo::ui

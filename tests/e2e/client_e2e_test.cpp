@@ -38,6 +38,16 @@ const std::vector<std::string> kResultMenu = {"加入百度云", "破解迅雷",
 const std::vector<std::string> kVideoMenu = {"双击播放", "刷新列表", "-", "删除文件", "清空所有"};
 constexpr const char* kTaskServicePath = "/rest/2.0/services/cloud_dl?app_id=250528&clienttype=8";
 const std::vector<std::string> kTaskMenu = {"刷新列表", "-", "删除此文件", "删除已完成", "删除未完成"};
+const std::vector<std::string> kFavoritesMenu = {"加入百度云", "破解迅雷", "-", "删除文件", "复制地址"};
+
+// Where a play sends the now-playing browser.
+std::string PlayApiAddress(const std::string& encodedLink) {
+  return std::string("http://") + hosts::PlayApiHost + "/playapi.php?method=high&u=" + encodedLink;
+}
+std::string CloudPlayerAddress(const std::string& encodedPathAndMd5) {
+  return std::string("http://") + hosts::CloudApiHost +
+         "/res/static/thirdparty/guanjia/guanjia_play.html?path=" + encodedPathAndMd5;
+}
 
 std::string Admin(const std::string& query) {
   return HttpFetchText("http://127.0.0.1:" + std::to_string(VEXO_SANDBOX_ADMIN_PORT) + query);
@@ -450,6 +460,83 @@ TEST_F(ClientEndToEnd, SearchesAddsToTheCloudListsAndDeletes) {
 
   ASSERT_NO_FATAL_FAILURE(EnterListPage("百度云播放记录BN"));
   EXPECT_EQ(window_.RowCount("视频列表框"), 0);
+  ASSERT_NO_FATAL_FAILURE(CloseClient());
+}
+
+// Playing from the four places. Under Wine there is no rendering engine: the
+// pages do not load, and what can be observed is the address each play sends
+// the browser to (its host window's text), the page and the two controls'
+// states. Every play clears the web cache; the login (a cookie) survives it.
+TEST_F(ClientEndToEnd, PlaysFromTheAddressBoxTheResultsTheFavouritesAndTheVideoList) {
+  ASSERT_EQ(Admin("/admin/set?service=cloud-api&key=add_file&value=%2Fmovies%2Fa%20b.mp4%7C1048576%7C0f1e"),
+            "ok");
+  ASSERT_NO_FATAL_FAILURE(ExpectPassportOverHttps());
+  ASSERT_NO_FATAL_FAILURE(StartClient());
+  const auto playing = [&](const std::string& address) {
+    return Wait([&] { return window_.Shown("关闭正在播放") && window_.Text("正在播放浏览器") == address; },
+                10000);
+  };
+
+  // The address box.
+  EXPECT_FALSE(window_.Shown("正在播放BN"));
+  ASSERT_TRUE(window_.SetText("云播地址框", "magnet:?xt=urn:btih:AB12"));
+  ASSERT_TRUE(window_.Click("云播BN"));
+  ASSERT_TRUE(playing(PlayApiAddress("magnet%3A%3Fxt%3Durn%3Abtih%3AAB12")))
+      << window_.Text("正在播放浏览器");
+  EXPECT_TRUE(window_.Shown("载入图片框"));
+  EXPECT_FALSE(window_.Shown("正在播放浏览器"));
+  EXPECT_TRUE(window_.Shown("正在播放BN"));
+  EXPECT_FALSE(window_.Enabled("正在播放BN"));
+  Shot("now_playing_loading");
+  ASSERT_TRUE(window_.Click("关闭正在播放"));
+  ASSERT_TRUE(Wait([&] { return window_.Shown("影片搜索背景框") && !window_.Shown("正在播放BN"); }, 10000));
+  EXPECT_EQ(window_.Text("正在播放浏览器"), "about:blank");
+
+  // A search result, then the same result as a favourite.
+  ASSERT_TRUE(window_.Click("我的影片BN"));
+  ASSERT_TRUE(Wait([&] { return window_.Shown("云播放背景框"); }, 10000));
+  ASSERT_NO_FATAL_FAILURE(OpenLoginPage());
+  ASSERT_NO_FATAL_FAILURE(SubmitLogin("vexo", "vexo123"));
+  ASSERT_TRUE(Wait([&] { return LoggedIn(); })) << Prompt() << RequestLog();
+  ASSERT_TRUE(window_.SetText("搜索内容框", "流浪地球"));
+  ASSERT_TRUE(window_.Click("搜索BN"));
+  ASSERT_TRUE(Wait([&] { return window_.RowCount("超级列表框1") > 0 && window_.Enabled("搜索BN"); }));
+  // Hex digits (or nothing, for a row without one) stay as they are when encoded.
+  const std::string hash = window_.Cell("超级列表框1", 0, 3);
+  const std::string resultAddress = PlayApiAddress("magnet%3A%3Fxt%3Durn%3Abtih%3A" + hash);
+  ASSERT_TRUE(window_.PickFromRowMenu("超级列表框1", 0, kResultMenu, "破解迅雷"));
+  ASSERT_TRUE(playing(resultAddress)) << window_.Text("正在播放浏览器");
+  EXPECT_TRUE(window_.Shown("载入图片框"));
+  ASSERT_TRUE(window_.Click("影片搜索BN"));
+  ASSERT_TRUE(Wait([&] { return window_.Shown("超级列表框1"); }, 10000));
+  ASSERT_TRUE(window_.PickFromRowMenu("超级列表框1", 0, kResultMenu, "加入收藏"));
+  ASSERT_TRUE(Wait([&] { return Prompt() == "恭喜！加入收藏成功。"; }, 10000));
+  // Closed again, so that the favourite's play is seen to send the address anew.
+  ASSERT_TRUE(window_.Click("正在播放BN"));
+  ASSERT_TRUE(Wait([&] { return window_.Shown("关闭正在播放"); }, 10000));
+  ASSERT_TRUE(window_.Click("关闭正在播放"));
+  ASSERT_TRUE(Wait([&] { return window_.Text("正在播放浏览器") == "about:blank"; }, 10000));
+  ASSERT_TRUE(window_.Click("我的影片BN"));
+  ASSERT_TRUE(Wait([&] { return !window_.Enabled("我的影片BN"); }, 10000));
+  ASSERT_TRUE(window_.Click("我的收藏BN"));
+  ASSERT_TRUE(Wait([&] { return window_.RowCount("收藏列表框") == 1 && !window_.Shown("提示框"); }, 10000));
+  ASSERT_TRUE(window_.PickFromRowMenu("收藏列表框", 0, kFavoritesMenu, "破解迅雷"));
+  ASSERT_TRUE(playing(resultAddress)) << window_.Text("正在播放浏览器");
+
+  // A file of the cloud: the cloud's player, the browser shown at once. The
+  // list still loads after three plays have cleared the cache: the login's
+  // cookie was kept.
+  ASSERT_TRUE(window_.Click("我的影片BN"));
+  ASSERT_TRUE(Wait([&] { return window_.Shown("收藏列表框"); }, 10000));
+  ASSERT_NO_FATAL_FAILURE(EnterListPage("百度云播放记录BN"));
+  ASSERT_EQ(window_.RowCount("视频列表框"), 1) << Prompt();
+  EXPECT_EQ(window_.Cell("视频列表框", 0, 3), "/movies/a b.mp4");
+  ASSERT_TRUE(window_.PickFromRowMenu("视频列表框", 0, kVideoMenu, "双击播放"));
+  ASSERT_TRUE(playing(CloudPlayerAddress("%2Fmovies%2Fa%20b.mp4&md5=0f1e")))
+      << window_.Text("正在播放浏览器");
+  EXPECT_TRUE(window_.Shown("正在播放浏览器"));
+  EXPECT_FALSE(window_.Shown("载入图片框"));
+  Shot("now_playing_shown");
   ASSERT_NO_FATAL_FAILURE(CloseClient());
 }
 

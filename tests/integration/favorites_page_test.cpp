@@ -16,9 +16,12 @@
 #include "program/page_entry.h"
 #include "favorites/store.h"
 #include "platform/clipboard.h"
+#include "play/play_bind.h"
+#include "play/play_routing.h"
 #include "search/search_actions.h"
 #include "ui/headless/headless.h"
 #include "ui/window_thread.h"
+#include "web/encoding.h"
 
 namespace vexo {
 namespace {
@@ -54,15 +57,14 @@ class FavoritesPage : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     FavoritesPath = (folder_ / "Favorites.mdb").string();
-    PlayFavoriteLinkHook = nullptr;
     BindSearchHandlers(MainForm());
     BindFavoritesHandlers(MainForm());
+    BindPlayHandlers(MainForm());
     ASSERT_TRUE(MainForm().Load());
   }
 
   void TearDown() override {
     for (int round = 0; round < 4; ++round) hl::Advance(2000);
-    PlayFavoriteLinkHook = nullptr;
     fs::remove_all(folder_);
   }
 
@@ -206,12 +208,9 @@ TEST_F(FavoritesPage, MenuActionsUseTheSelectedFavoritesLink) {
   PickOnFavorite(0, "复制地址");
   EXPECT_EQ(platform::GetClipboardText(), Magnet(kHashB));
 
-  std::vector<std::string> played;
-  PlayFavoriteLinkHook = [&played](const std::string& link) { played.push_back(link); };
   PickOnFavorite(1, "破解迅雷");
-  EXPECT_EQ(played, (std::vector<std::string>{Magnet(kHashA)}));
-  PlayFavoriteLinkHook = nullptr;
-  PickOnFavorite(1, "破解迅雷");  // unbound: nothing happens
+  EXPECT_EQ(CurrentLink.Get(), UrlEncode(Magnet(kHashA)));
+  EXPECT_EQ(MainForm().正在播放浏览器.Address(), PlayApiUrl() + UrlEncode(Magnet(kHashA)));
 
   PickOnFavorite(0, "加入百度云");
   EXPECT_EQ(CurrentLink.Get(), Magnet(kHashB)) << "plain, the job encodes it";

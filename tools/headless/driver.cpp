@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "app/form/popup_host_window.h"
 #include "app/globals.h"
 #include "app/hosts.h"
 #include "app/main_window.h"
@@ -14,6 +15,7 @@
 #include "app/workers.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
+#include "play/play_routing.h"
 #include "sandbox/sandbox.h"
 #include "search/search_seams.h"
 #include "ui/headless/headless.h"
@@ -23,7 +25,8 @@ namespace {
 
 namespace hl = ui::headless;
 
-constexpr const char* kClientFolders[] = {"Documents", "Desktop", "Program"};
+// WebCache stands for the platform's web-cache folder.
+constexpr const char* kClientFolders[] = {"Documents", "Desktop", "Program", "WebCache"};
 
 std::optional<long long> Number(std::string_view text) {
   long long value = 0;
@@ -127,6 +130,7 @@ Driver::Driver(DriverOptions options, std::ostream& out) : options_(std::move(op
   set("VEXO_DESKTOP_DIR", options_.root / "Desktop");
   set("VEXO_PROGRAM_PATH", options_.root / "Program" / "vexo.exe");
   set("VEXO_OPENED_LOG", options_.root / "opened.txt");
+  set("VEXO_WEB_CACHE_DIR", options_.root / "WebCache");
   // The key that protects a remembered password: the driver's, never the user's.
   set("VEXO_USER_KEY_FILE", options_.root / "key" / "user.key");
   EndProgram = [this](int exitCode) {
@@ -278,12 +282,24 @@ bool Driver::Perform(const Action& action) {
                                   : hl::SelectRow(list, r);
   } else if (verb == "status" && control->GetKind() == ui::Kind::WebBrowser) {
     accepted = hl::ReportStatusText(static_cast<ui::WebBrowser&>(*control), action.rest);
+  } else if (verb == "rclick" && control->GetKind() == ui::Kind::WebBrowser) {
+    const bool shown = hl::ReportContextMenu(static_cast<ui::WebBrowser&>(*control));
+    Note(shown ? "the browser shows its context menu" : "no browser context menu");
+    accepted = true;
   } else if (verb == "newwindow" && control->GetKind() == ui::Kind::WebBrowser) {
     const auto outcome = hl::ReportNewWindow(static_cast<ui::WebBrowser&>(*control), action.rest);
     accepted = outcome.handled;
     if (outcome.cancelled) Note("new window cancelled");
     if (outcome.target) Note("new window shown in " + GbkToUtf8(outcome.target->Name()));
     if (outcome.defaultCourse) Note("new window opened as an ordinary browser window");
+  } else if (verb == "watch" && control->GetKind() == ui::Kind::TabControl) {
+    // From now on each page change of the container is noted where it happens.
+    auto* tabs = static_cast<ui::TabControl*>(control);
+    tabs->onPageChanged = [this, tabs, name = GbkToUtf8(action.target), before = tabs->onPageChanged] {
+      Note(name + " page changed to " + std::to_string(tabs->CurrentPage()));
+      if (before) before();
+    };
+    accepted = true;
   } else if (verb == "close" && control->GetKind() == ui::Kind::Window) {
     static_cast<ui::Window&>(*control).Close();
     accepted = true;
@@ -356,6 +372,7 @@ bool Driver::CallRoutine(const Action& action) {
   static const std::pair<const char*, void (*)()> kRoutines[] = {
       {"ShowPrompt", ShowPrompt},
       {"HidePromptLater", HidePromptLater},
+      {"PlayCurrentLink", PlayCurrentLink},
   };
   const std::string name = GbkToUtf8(action.target);
   for (const auto& [routineName, routine] : kRoutines) {
@@ -369,6 +386,28 @@ bool Driver::CallRoutine(const Action& action) {
   }
   Note("! no routine named so");
   return false;
+}
+
+void Driver::DumpPopups() {
+  Note("PopupCount " + std::to_string(PopupCount));
+  std::string slots;
+  for (int i = 0; i < kPopupBrowserSlots; ++i) {
+    const auto& slot = PopupBrowsers[static_cast<size_t>(i)];
+    if (!slot) continue;
+    slots += " " + std::to_string(i + 1) + (slot->Exists() ? "" : "(gone)");
+  }
+  Note("slots" + (slots.empty() ? std::string(" none") : slots));
+  const PopupHostWindow& host = PopupHostForm();
+  if (!host.Loaded()) {
+    Note("PopupHostWindow closed");
+  } else {
+    int copies = 0;
+    for (const auto& slot : PopupBrowsers) copies += slot && slot->Exists() && slot->Parent() == &host.window;
+    Note(GbkToUtf8(std::string("PopupHostWindow open") + (host.window.Visible() ? " visible" : " hidden") +
+                   ", " + std::to_string(copies) + " copies, 时钟1 " + std::to_string(host.时钟1.Interval()) +
+                   " ms"));
+  }
+  Note("ordinary browser windows " + std::to_string(hl::DefaultBrowserWindowsOpened()));
 }
 
 bool Driver::Dump(const Action& action) {
@@ -420,6 +459,10 @@ bool Driver::Dump(const Action& action) {
   if (what == "menu") {
     ui::PopupMenu* menu = hl::OpenMenu();
     Note(menu ? "menu " + GbkToUtf8(menu->Title()) + " open" : "no menu open");
+    return true;
+  }
+  if (what == "popups") {
+    DumpPopups();
     return true;
   }
   if (what == "clock") {

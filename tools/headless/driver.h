@@ -3,17 +3,21 @@
 //
 // Before the program starts: program PATH, file PATH TEXT, answer yes|no.
 // The user:    click, dclick/rclick/select LIST ROW, type BOX TEXT, clear BOX,
-//              key CONTROL CODE, menu CAPTION, blur, resize, status, newwindow,
-//              close; set BOX TEXT puts a text in a box the user cannot reach.
+//              key CONTROL CODE, menu CAPTION, blur, resize, close; a
+//              browser's events: status BROWSER TEXT, newwindow BROWSER URL,
+//              rclick BROWSER (its document's context menu); set BOX TEXT
+//              puts a text in a box the user cannot reach.
+// Watching:    watch TABS notes each page change of the container.
 // Time:        wait (every worker ends, prompt delays passing on the driven
 //              clock), advance MS.
 // Seams:       provider 1-5 (the next searches' provider; nothing: random),
-//              call/job ROUTINE.
+//              call/job ROUTINE (ShowPrompt, HidePromptLater, PlayCurrentLink).
 // The sandbox: sandbox SERVICE KEY [VALUE] (a service's Set), requests [TEXT]
 //              (the requests received, bodies included), forget (empties the
 //              log).
 // Read back:   dump CONTROL | all | settings | files | file PATH | clipboard |
-//              menu | clock.
+//              menu | clock | popups (PopupCount, the used slots of
+//              PopupBrowsers, PopupHostWindow, ordinary browser windows).
 #pragma once
 
 #include <filesystem>
@@ -68,6 +72,7 @@ class Driver {
   bool Start();
   bool Perform(const Action& action);
   bool Dump(const Action& action);
+  void DumpPopups();
   bool CallRoutine(const Action& action);
   bool SandboxAction(const Action& action);
   bool Requests(const Action& action);

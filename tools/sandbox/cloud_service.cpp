@@ -199,6 +199,7 @@ void CloudService::AddRoutes(httplib::Server& server) {
     Record(req);
     FileManager(req, res);
   });
+  AddCloudPlayerRoute(server, *this, played);
 }
 
 void CloudService::Record(const httplib::Request& req) {
@@ -218,6 +219,7 @@ void CloudService::ClearCalls() {
 
 void CloudService::Reset() {
   Service::Reset();
+  played.Clear();
   std::lock_guard lock(mutex_);
   tasks_.clear();
   files_.clear();
@@ -287,7 +289,9 @@ void CloudService::FinishTask(Task& task) {
 }
 
 void CloudService::AddFile(std::string name, std::int64_t size, std::string md5) {
-  const std::string path = std::string(kFolder) + "/" + name;
+  // A name that starts with "/" is the file's whole path, outside the folder.
+  const std::string path = name.starts_with('/') ? name : std::string(kFolder) + "/" + name;
+  if (name.starts_with('/')) name = name.substr(name.rfind('/') + 1);
   files_.erase(std::remove_if(files_.begin(), files_.end(), [&](const File& f) { return f.path == path; }),
                files_.end());
   files_.push_back({std::move(name), path, std::move(md5), size, 300000000000 + ++nextFsId_});

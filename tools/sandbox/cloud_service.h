@@ -13,6 +13,7 @@
 // Commands, through the same call:
 //   finish           "all" or a task id: that task finishes now
 //   add_file         "name|size|md5": a video file appears in the folder
+//                    (a name starting with "/" is a whole path elsewhere)
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/play_service.h"
 #include "sandbox/service.h"
 
 namespace httplib {
@@ -56,6 +58,8 @@ class CloudService : public Service {
   };
   std::vector<Call> Calls();
   void ClearCalls();
+  // The path and md5 given to the player page, "path md5", decoded.
+  PlayedLinks played;
 
  private:
   void OfflineRequest(const httplib::Request& req, httplib::Response& res);

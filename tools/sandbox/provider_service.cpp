@@ -115,8 +115,10 @@ void ProviderService::Reset() {
 void ProviderService::Set(std::string_view key, std::string_view value) {
   Service::Set(key, value);
   if (key != kFolderKey) return;
+  std::filesystem::path folder{std::string(value)};
   std::lock_guard lock(folderMutex_);
-  folder_ = std::filesystem::path(std::string(value));
+  // A relative folder lies beside the start folder (tests/fixtures).
+  folder_ = folder.is_relative() ? startFolder_.parent_path() / folder : folder;
 }
 
 void ProviderService::SetStartFolder(const std::filesystem::path& folder) {

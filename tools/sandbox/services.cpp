@@ -7,6 +7,7 @@
 #include "sandbox/notice_service.h"
 #include "sandbox/offline_captcha_service.h"
 #include "sandbox/passport_service.h"
+#include "sandbox/play_service.h"
 #include "sandbox/provider_service.h"
 
 namespace vexo::sandbox {
@@ -35,7 +36,7 @@ std::vector<std::unique_ptr<Service>> MakeServices() {
       {"offline-captcha", "OfflineCaptchaHost", false,
        [] { return std::unique_ptr<Service>(new OfflineCaptchaService); }},
       {"portal", "PortalHost", false},
-      {"play-api", "PlayApiHost", false},
+      {"play-api", "PlayApiHost", false, [] { return std::unique_ptr<Service>(new PlayApiService); }},
       {"notice", "NoticeHost", false, [] { return std::unique_ptr<Service>(new NoticeService); }},
       {"tv", "TvHost", false, [] { return std::unique_ptr<Service>(new TvService); }},
       {"provider1", "ProviderHost1", false, [] { return MakeProvider(1); }},

@@ -31,6 +31,4 @@ std::string WebBrowser::Address() const {
   return in::Read(*this, std::string(), [](const Node& n) { return n.address; });
 }
 
-void ClearBrowserCacheExceptCookies() {}
-
 }  // namespace vexo::ui

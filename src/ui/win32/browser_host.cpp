@@ -31,7 +31,11 @@ class Site final : public IOleClientSite,
                    public IDocHostUIHandler,
                    public IDispatch {
  public:
-  Site(HWND window, BrowserEvents events) : window_(window), events_(std::move(events)) {}
+  Site(HWND window, BrowserEvents events, EngineProbe probe)
+      : window_(window), events_(std::move(events)), probe_(std::move(probe)) {}
+
+  // The host lets go of the engine: no more questions to it.
+  void ForgetEngine() { probe_ = {}; }
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -177,20 +181,31 @@ class Site final : public IOleClientSite,
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                                    UINT*) override {
     if (!params) return DISP_E_MEMBERNOTFOUND;
+    VARIANT* args = params->rgvarg;  // last argument first
     switch (id) {
       case DISPID_STATUSTEXTCHANGE:
-        if (params->cArgs >= 1 && params->rgvarg[0].vt == VT_BSTR && events_.statusText) {
-          BSTR text = params->rgvarg[0].bstrVal;
-          events_.statusText(text ? std::wstring(text, SysStringLen(text)) : std::wstring());
-        }
+        if (params->cArgs >= 1 && args[0].vt == VT_BSTR) StatusText(args[0].bstrVal);
+        return S_OK;
+      case DISPID_DOCUMENTCOMPLETE:
+        // [1] the document's browser (the control, or one of its frames), [0] its address.
+        if (params->cArgs >= 2 && args[1].vt == VT_DISPATCH && IsTopLevel(args[1].pdispVal) &&
+            events_.statusText)
+          events_.statusText(kDocumentDoneStatus);
         return S_OK;
       case DISPID_NEWWINDOW2:
-        // Arguments arrive last first: [1] the out browser, [0] the cancel flag.
-        if (params->cArgs >= 2 && params->rgvarg[1].vt == (VT_BYREF | VT_DISPATCH) &&
-            params->rgvarg[0].vt == (VT_BYREF | VT_BOOL) && events_.newWindow) {
-          bool cancel = *params->rgvarg[0].pboolVal != VARIANT_FALSE;
-          events_.newWindow(params->rgvarg[1].ppdispVal, &cancel);
-          *params->rgvarg[0].pboolVal = cancel ? VARIANT_TRUE : VARIANT_FALSE;
+        // [1] the out browser, [0] the cancel flag.
+        if (params->cArgs >= 2 && args[1].vt == (VT_BYREF | VT_DISPATCH) &&
+            args[0].vt == (VT_BYREF | VT_BOOL))
+          NewWindow(2, std::wstring(), args[1].ppdispVal, args[0].pboolVal);
+        return S_OK;
+      case DISPID_NEWWINDOW3:
+        // [4] the out browser, [3] the cancel flag, [2] flags, [1] the opener's address, [0] the new one.
+        if (params->cArgs >= 5 && args[4].vt == (VT_BYREF | VT_DISPATCH) &&
+            args[3].vt == (VT_BYREF | VT_BOOL)) {
+          std::wstring url = args[0].vt == VT_BSTR && args[0].bstrVal
+                                 ? std::wstring(args[0].bstrVal, SysStringLen(args[0].bstrVal))
+                                 : std::wstring();
+          NewWindow(3, url, args[4].ppdispVal, args[3].pboolVal);
         }
         return S_OK;
       default:
@@ -200,9 +215,41 @@ class Site final : public IOleClientSite,
 
  private:
   ~Site() = default;
+
+  // The engine's own end-of-document text is language-dependent ("完成",
+  // "Done", ...) and comes while the engine is idle: texts of an idle engine
+  // and the engine's own "完成" are dropped, so that DocumentComplete alone
+  // reports the end, once, on any display language.
+  void StatusText(BSTR text) {
+    if (!events_.statusText) return;
+    std::wstring heard = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
+    if (heard == kDocumentDoneStatus || (probe_.idle && probe_.idle())) return;
+    events_.statusText(heard);
+  }
+
+  bool IsTopLevel(IDispatch* document) const {
+    return document && (!probe_.topLevel || probe_.topLevel(document));
+  }
+
+  // Engines that raise both NewWindow2 and NewWindow3 raise them one after
+  // the other for one request: the second of such a pair is not a new request.
+  void NewWindow(int kind, const std::wstring& url, IDispatch** target, VARIANT_BOOL* cancelFlag) {
+    if (pairedKind_ != 0 && pairedKind_ != kind) {
+      pairedKind_ = 0;
+      return;
+    }
+    pairedKind_ = kind;
+    if (!events_.newWindow) return;
+    bool cancel = *cancelFlag != VARIANT_FALSE;
+    events_.newWindow(url, target, &cancel);
+    *cancelFlag = cancel ? VARIANT_TRUE : VARIANT_FALSE;
+  }
+
   ULONG refs_ = 1;
   HWND window_;
   BrowserEvents events_;
+  EngineProbe probe_;
+  int pairedKind_ = 0;  // the kind of the last new-window event handled
 };
 #pragma GCC diagnostic pop
 
@@ -235,7 +282,7 @@ class Host final : public BrowserHost {
                               parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window_) return;
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    site_ = new Site(window_, std::move(events));
+    site_ = new Site(window_, std::move(events), Probe());
     if (EnsureOle()) Embed();
   }
   ~Host() override {
@@ -249,6 +296,7 @@ class Host final : public BrowserHost {
 
   // Lets go of the control; also when the window goes with its parent.
   void Teardown() {
+    if (site_) site_->ForgetEngine();
     if (connection_) connection_->Unadvise(cookie_);
     connection_.Reset();
     browser_.Reset();
@@ -264,6 +312,7 @@ class Host final : public BrowserHost {
 
   void Navigate(const std::wstring& address) override {
     remembered_ = address;
+    if (window_) SetWindowTextW(window_, address.c_str());
     if (!browser_) return;
     BSTR url = SysAllocStringLen(address.data(), static_cast<UINT>(address.size()));
     if (!url) return;
@@ -292,6 +341,12 @@ class Host final : public BrowserHost {
     return app;
   }
 
+  IDispatch* EventSink() const override {
+    if (!site_) return nullptr;
+    site_->AddRef();
+    return static_cast<IDispatch*>(site_);
+  }
+
   void Resize() {
     if (!object_) return;
     ComPtr<IOleInPlaceObject> inPlace;
@@ -303,6 +358,26 @@ class Host final : public BrowserHost {
   }
 
  private:
+  EngineProbe Probe() {
+    EngineProbe probe;
+    probe.idle = [this] {
+      if (!browser_) return false;
+      READYSTATE state = READYSTATE_UNINITIALIZED;
+      VARIANT_BOOL busy = VARIANT_FALSE;
+      return SUCCEEDED(browser_->get_ReadyState(&state)) && state == READYSTATE_COMPLETE &&
+             SUCCEEDED(browser_->get_Busy(&busy)) && busy == VARIANT_FALSE;
+    };
+    probe.topLevel = [this](IDispatch* document) {
+      if (!browser_) return false;
+      // The same object is the same IUnknown.
+      ComPtr<IUnknown> mine, theirs;
+      return SUCCEEDED(browser_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(mine.Out()))) &&
+             SUCCEEDED(document->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(theirs.Out()))) &&
+             mine.p == theirs.p;
+    };
+    return probe;
+  }
+
   static LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* self = reinterpret_cast<Host*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (msg == WM_SIZE && self) self->Resize();
@@ -367,8 +442,8 @@ class Host final : public BrowserHost {
 
 }  // namespace
 
-IDispatch* CreateBrowserSite(HWND window, BrowserEvents events) {
-  return static_cast<IDispatch*>(new Site(window, std::move(events)));
+IDispatch* CreateBrowserSite(HWND window, BrowserEvents events, EngineProbe probe) {
+  return static_cast<IDispatch*>(new Site(window, std::move(events), std::move(probe)));
 }
 
 std::unique_ptr<BrowserHost> BrowserHost::Create(HWND parent, const RECT& place, BrowserEvents events) {

@@ -13,21 +13,36 @@
 
 namespace vexo::ui::win32 {
 
+// The status text that stands for the end of a document, whatever the
+// engine's own (localised) text for it: one per finished top-level document.
+inline constexpr wchar_t kDocumentDoneStatus[] = L"完成";
+
 struct BrowserEvents {
+  // The engine's status texts, except its own end-of-document text (and any
+  // text while it is idle); kDocumentDoneStatus when a document is complete.
   std::function<void(const std::wstring& text)> statusText;
-  // A page asks for a new window. The handler may put an AddRef'd browser
+  // A page asks for a new window (NewWindow3, or NewWindow2 from an engine
+  // without it; one call per request). The handler may put an AddRef'd browser
   // application object into *target (after releasing what is there); leaving
   // it untouched lets the browser open its own window. *cancel stops the request.
-  std::function<void(IDispatch** target, bool* cancel)> newWindow;
+  std::function<void(const std::wstring& url, IDispatch** target, bool* cancel)> newWindow;
   // The page's context menu is about to open; false suppresses it.
   std::function<bool()> contextMenu;
+};
+
+// What the site asks the engine about while it reads the events.
+struct EngineProbe {
+  // Done loading: ready state complete and not busy.
+  std::function<bool()> idle;
+  // The document of an event is the control's own (not a frame's).
+  std::function<bool(IDispatch* document)> topLevel;
 };
 
 // The object that answers the control's questions and receives its events
 // (client site, in-place site and frame, document UI handler, event sink),
 // returned with one reference. The host makes one per control; tests use it
 // to check how the events' arguments are read.
-IDispatch* CreateBrowserSite(HWND window, BrowserEvents events);
+IDispatch* CreateBrowserSite(HWND window, BrowserEvents events, EngineProbe probe = {});
 
 class BrowserHost {
  public:
@@ -37,11 +52,16 @@ class BrowserHost {
 
   virtual HWND Handle() const = 0;
   virtual bool HasControl() const = 0;
+  // The host window's text becomes the address, where accessibility tools
+  // (and the end-to-end tests) read it also without an engine.
   virtual void Navigate(const std::wstring& address) = 0;
   // The control's current address; the last navigated one while it has none.
   virtual std::wstring Address() const = 0;
   // The control's application object (AddRef'd), or nullptr without a control.
   virtual IDispatch* Application() const = 0;
+  // The site that receives the control's events (AddRef'd): tests raise
+  // events through it as the control would.
+  virtual IDispatch* EventSink() const = 0;
 };
 
 }  // namespace vexo::ui::win32

@@ -3,10 +3,6 @@
 #include "ui/web_browser.h"
 
 #include <windows.h>
-// after windows.h
-#include <wininet.h>
-
-#include <vector>
 
 #include "ui/win32/browser_host.h"
 #include "ui/win32/dpi.h"
@@ -25,10 +21,11 @@ BrowserEvents EventsFor(Node* node) {
     auto handler = browser->onStatusTextChange;
     handler(FromWide(text));
   };
-  events.newWindow = [node](IDispatch** target, bool* cancel) {
+  events.newWindow = [node](const std::wstring& url, IDispatch** target, bool* cancel) {
     auto* browser = static_cast<WebBrowser*>(node->owner);
     if (!browser || !browser->onNewWindow) return;
     NewWindowRequest request;
+    request.url = FromWide(url);
     request.cancel = *cancel;
     auto handler = browser->onNewWindow;
     handler(request);
@@ -70,7 +67,10 @@ HWND CreateWebBrowserWindow(Node& node, const ControlSpec& desc) {
   HWND parent = ParentWindowFor(desc);
   node.dpi = DpiForChild(desc);
   node.spokenName = desc.spokenName;
-  return parent ? MakeBrowser(node, parent, desc.place, desc.hidden) : nullptr;
+  HWND hwnd = parent ? MakeBrowser(node, parent, desc.place, desc.hidden) : nullptr;
+  // The form's number, as the other controls carry it: tools find it by it.
+  if (hwnd) SetWindowLongPtrW(hwnd, GWLP_ID, static_cast<LONG_PTR>(desc.id));
+  return hwnd;
 }
 
 }  // namespace win32
@@ -107,30 +107,6 @@ void WebBrowser::Navigate(std::string_view url) {
 std::string WebBrowser::Address() const {
   if (!node()) return {};
   return OnUi([&] { return node()->browser ? win32::FromWide(node()->browser->Address()) : std::string(); });
-}
-
-void ClearBrowserCacheExceptCookies() {
-  // Walk the cache and delete every entry that is not a cookie.
-  DWORD size = 0;
-  FindFirstUrlCacheEntryW(nullptr, nullptr, &size);
-  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return;
-  std::vector<unsigned char> buffer(size);
-  auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOW*>(buffer.data());
-  HANDLE find = FindFirstUrlCacheEntryW(nullptr, entry, &size);
-  if (!find) return;
-  for (;;) {
-    if (!(entry->CacheEntryType & COOKIE_CACHE_ENTRY) && entry->lpszSourceUrlName) {
-      DeleteUrlCacheEntryW(entry->lpszSourceUrlName);
-    }
-    size = static_cast<DWORD>(buffer.size());
-    if (!FindNextUrlCacheEntryW(find, entry, &size)) {
-      if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
-      buffer.resize(size);
-      entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOW*>(buffer.data());
-      if (!FindNextUrlCacheEntryW(find, entry, &size)) break;
-    }
-  }
-  FindCloseUrlCache(find);
 }
 
 }  // namespace vexo::ui

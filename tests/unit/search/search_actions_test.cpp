@@ -17,6 +17,8 @@
 #include "app/prompt.h"
 #include "platform/clipboard.h"
 #include "platform/thread.h"
+#include "play/play_bind.h"
+#include "play/play_routing.h"
 #include "sandbox/sandbox.h"
 #include "search/search_hooks.h"
 #include "search/search_seams.h"
@@ -51,7 +53,6 @@ class SearchPage : public ::testing::Test {
     SearchProvider.Clear();
     CurrentLink.Clear();
     AddTaskJobHook = nullptr;
-    PlayResultLinkHook = nullptr;
     form.超级列表框1.Clear();
     form.搜索内容框.SetText("");
     form.搜索状态提示.SetText("");
@@ -278,9 +279,9 @@ TEST_F(SearchPage, AFailedFetchListsNothingAndHidesLoadMore) {
 TEST_F(SearchPage, TheResultMenuActsOnTheSelectedRow) {
   Search("1");
   WaitForJobs();
-  std::vector<std::string> started, played;
+  std::vector<std::string> started;
   AddTaskJobHook = [&started] { started.push_back(CurrentLink.Get()); };
-  PlayResultLinkHook = [&played](const std::string& link) { played.push_back(link); };
+  BindPlayHandlers(form);
   const std::string link = "magnet:?xt=urn:btih:DEADBEEF00112233445566778899AABBCCDDEEFF";  // row 1
 
   ASSERT_TRUE(hl::RightClickRow(form.超级列表框1, -1));
@@ -301,7 +302,9 @@ TEST_F(SearchPage, TheResultMenuActsOnTheSelectedRow) {
 
   ASSERT_TRUE(hl::RightClickRow(form.超级列表框1, 1));
   ASSERT_TRUE(hl::PickMenuItem("破解迅雷"));
-  EXPECT_EQ(played, std::vector<std::string>{link});
+  EXPECT_EQ(CurrentLink.Get(), "magnet%3A%3Fxt%3Durn%3Abtih%3ADEADBEEF00112233445566778899AABBCCDDEEFF");
+  EXPECT_EQ(form.正在播放浏览器.Address(), PlayApiUrl() + CurrentLink.Get());
+  form.A高级选择夹.SetCurrentPage(1);  // back from the now-playing page
 
   // A double click with no row selected hands on the bare prefix.
   ASSERT_TRUE(hl::SelectRow(form.超级列表框1, -1));

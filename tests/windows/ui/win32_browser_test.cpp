@@ -7,9 +7,12 @@
 #include <exdispid.h>
 #include <mshtmhst.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/win32/browser_host.h"
+#include "windows/ui/browser_events.h"
 
 namespace vexo {
 namespace {
@@ -41,9 +44,23 @@ struct FakeApplication : IDispatch {
 };
 #pragma GCC diagnostic pop
 
-HRESULT Raise(IDispatch* site, DISPID id, VARIANT* args, UINT count) {
-  DISPPARAMS params{args, nullptr, count, 0};
-  return site->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+using test::RaiseEvent;
+using test::RaiseNewWindow2;
+using test::RaiseNewWindow3;
+using test::RaiseStatusText;
+
+HRESULT RaiseDocumentComplete(IDispatch* site, IDispatch* document) {
+  VARIANT args[2];
+  VARIANT address;
+  address.vt = VT_BSTR;
+  address.bstrVal = SysAllocString(L"http://127.0.0.1/playapi.php");
+  args[0].vt = VT_BYREF | VT_VARIANT;
+  args[0].pvarVal = &address;
+  args[1].vt = VT_DISPATCH;
+  args[1].pdispVal = document;
+  const HRESULT result = RaiseEvent(site, DISPID_DOCUMENTCOMPLETE, args, 2);
+  SysFreeString(address.bstrVal);
+  return result;
 }
 
 TEST(Win32BrowserSite, StatusTextArrivesWhole) {
@@ -51,13 +68,76 @@ TEST(Win32BrowserSite, StatusTextArrivesWhole) {
   BrowserEvents events;
   events.statusText = [&](const std::wstring& text) { seen = text; };
   IDispatch* site = CreateBrowserSite(nullptr, events);
-  VARIANT arg;
-  arg.vt = VT_BSTR;
-  arg.bstrVal = SysAllocString(L"完成");
-  EXPECT_EQ(Raise(site, DISPID_STATUSTEXTCHANGE, &arg, 1), S_OK);
-  EXPECT_EQ(seen, L"完成");
-  SysFreeString(arg.bstrVal);
+  EXPECT_EQ(RaiseStatusText(site, L"正在打开网页 http://127.0.0.1/"), S_OK);
+  EXPECT_EQ(seen, L"正在打开网页 http://127.0.0.1/");
   site->Release();
+}
+
+// One finished top-level document gives one "完成", whatever the engine says
+// itself at the end: the engine's texts while idle, and its own "完成", are
+// dropped; frames' documents add nothing.
+TEST(Win32BrowserSite, TheEndOfADocumentIsOneDoneOnAnyLanguage) {
+  FakeApplication control, frame;
+  struct Step {
+    enum { kStatus, kComplete } kind;
+    const wchar_t* text;  // the status text
+    bool idle;            // the engine is idle when the text comes
+    IDispatch* document;  // the completed document's browser
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::wstring> heard;
+  };
+  const std::vector<Case> cases = {
+      {"Chinese system: done text after the event",
+       {{Step::kStatus, L"正在打开网页 http://127.0.0.1/", false, nullptr},
+        {Step::kComplete, nullptr, false, &control},
+        {Step::kStatus, L"完成", true, nullptr}},
+       {L"正在打开网页 http://127.0.0.1/", L"完成"}},
+      {"Chinese system: done text before the event, engine still busy",
+       {{Step::kStatus, L"完成", false, nullptr}, {Step::kComplete, nullptr, false, &control}},
+       {L"完成"}},
+      {"English system",
+       {{Step::kStatus, L"Opening page http://127.0.0.1/...", false, nullptr},
+        {Step::kComplete, nullptr, false, &control},
+        {Step::kStatus, L"Done", true, nullptr}},
+       {L"Opening page http://127.0.0.1/...", L"完成"}},
+      {"German system, a frame first",
+       {{Step::kStatus, L"Seite wird geöffnet...", false, nullptr},
+        {Step::kComplete, nullptr, false, &frame},
+        {Step::kComplete, nullptr, false, &control},
+        {Step::kStatus, L"Fertig", true, nullptr}},
+       {L"Seite wird geöffnet...", L"完成"}},
+      {"three documents in a row",
+       {{Step::kComplete, nullptr, false, &control},
+        {Step::kStatus, L"完成", true, nullptr},
+        {Step::kComplete, nullptr, false, &control},
+        {Step::kStatus, L"Done", true, nullptr},
+        {Step::kComplete, nullptr, false, &control}},
+       {L"完成", L"完成", L"完成"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::wstring> heard;
+    bool idle = false;
+    BrowserEvents events;
+    events.statusText = [&](const std::wstring& text) { heard.push_back(text); };
+    ui::win32::EngineProbe probe;
+    probe.idle = [&] { return idle; };
+    probe.topLevel = [&](IDispatch* document) { return document == &control; };
+    IDispatch* site = CreateBrowserSite(nullptr, events, probe);
+    for (const Step& step : c.steps) {
+      idle = step.idle;
+      if (step.kind == Step::kStatus) {
+        EXPECT_EQ(RaiseStatusText(site, step.text), S_OK);
+      } else {
+        EXPECT_EQ(RaiseDocumentComplete(site, step.document), S_OK);
+      }
+    }
+    EXPECT_EQ(heard, c.heard);
+    site->Release();
+  }
 }
 
 TEST(Win32BrowserSite, NewWindowHandsTheOutBrowserAndTheCancelFlag) {
@@ -70,7 +150,8 @@ TEST(Win32BrowserSite, NewWindowHandsTheOutBrowserAndTheCancelFlag) {
     SCOPED_TRACE(c.giveTarget ? "target" : c.cancel ? "cancel" : "default course");
     previous.refs = given.refs = 1;
     BrowserEvents events;
-    events.newWindow = [&](IDispatch** target, bool* cancel) {
+    events.newWindow = [&](const std::wstring& url, IDispatch** target, bool* cancel) {
+      EXPECT_EQ(url, L"");
       EXPECT_EQ(*target, &previous);
       EXPECT_FALSE(*cancel);
       if (c.giveTarget) {
@@ -83,13 +164,7 @@ TEST(Win32BrowserSite, NewWindowHandsTheOutBrowserAndTheCancelFlag) {
     IDispatch* site = CreateBrowserSite(nullptr, events);
     IDispatch* out = &previous;
     VARIANT_BOOL cancel = VARIANT_FALSE;
-    // Arguments last first: [0] the cancel flag, [1] the out browser.
-    VARIANT args[2];
-    args[0].vt = VT_BYREF | VT_BOOL;
-    args[0].pboolVal = &cancel;
-    args[1].vt = VT_BYREF | VT_DISPATCH;
-    args[1].ppdispVal = &out;
-    EXPECT_EQ(Raise(site, DISPID_NEWWINDOW2, args, 2), S_OK);
+    EXPECT_EQ(RaiseNewWindow2(site, &out, &cancel), S_OK);
     EXPECT_EQ(out, c.giveTarget ? static_cast<IDispatch*>(&given) : static_cast<IDispatch*>(&previous));
     EXPECT_EQ(previous.refs, c.giveTarget ? 0u : 1u);
     EXPECT_EQ(given.refs, c.giveTarget ? 2u : 1u);
@@ -98,10 +173,66 @@ TEST(Win32BrowserSite, NewWindowHandsTheOutBrowserAndTheCancelFlag) {
   }
 }
 
+// NewWindow3 carries the new window's address; an engine that raises both
+// events raises them for one request, which is handled once.
+TEST(Win32BrowserSite, NewWindowThreeAndTwoMakeOneRequest) {
+  IDispatch* out = nullptr;
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  const auto raise2 = [&](IDispatch* site) { EXPECT_EQ(RaiseNewWindow2(site, &out, &cancel), S_OK); };
+  const auto raise3 = [&](IDispatch* site, const wchar_t* url) {
+    EXPECT_EQ(RaiseNewWindow3(site, url, &out, &cancel), S_OK);
+  };
+  struct Engine {
+    const char* name;
+    std::function<void(IDispatch*)> raiseTwoRequests;
+    std::vector<std::wstring> requests;
+  };
+  const std::vector<Engine> engines = {
+      {"NewWindow3 only",
+       [&](IDispatch* site) {
+         raise3(site, L"http://127.0.0.1/ad1.html");
+         raise3(site, L"http://127.0.0.1/ad2.html");
+       },
+       {L"http://127.0.0.1/ad1.html", L"http://127.0.0.1/ad2.html"}},
+      {"NewWindow2 only",
+       [&](IDispatch* site) {
+         raise2(site);
+         raise2(site);
+       },
+       {L"", L""}},
+      {"NewWindow2, then NewWindow3",
+       [&](IDispatch* site) {
+         raise2(site);
+         raise3(site, L"http://127.0.0.1/ad1.html");
+         raise2(site);
+         raise3(site, L"http://127.0.0.1/ad2.html");
+       },
+       {L"", L""}},
+      {"NewWindow3, then NewWindow2",
+       [&](IDispatch* site) {
+         raise3(site, L"http://127.0.0.1/ad1.html");
+         raise2(site);
+         raise3(site, L"http://127.0.0.1/ad2.html");
+         raise2(site);
+       },
+       {L"http://127.0.0.1/ad1.html", L"http://127.0.0.1/ad2.html"}},
+  };
+  for (const Engine& engine : engines) {
+    SCOPED_TRACE(engine.name);
+    std::vector<std::wstring> requests;
+    BrowserEvents events;
+    events.newWindow = [&](const std::wstring& url, IDispatch**, bool*) { requests.push_back(url); };
+    IDispatch* site = CreateBrowserSite(nullptr, events);
+    engine.raiseTwoRequests(site);
+    EXPECT_EQ(requests, engine.requests);
+    site->Release();
+  }
+}
+
 TEST(Win32BrowserSite, MalformedEventArgumentsAreIgnored) {
   bool called = false;
   BrowserEvents events;
-  events.newWindow = [&](IDispatch**, bool*) { called = true; };
+  events.newWindow = [&](const std::wstring&, IDispatch**, bool*) { called = true; };
   events.statusText = [&](const std::wstring&) { called = true; };
   IDispatch* site = CreateBrowserSite(nullptr, events);
   VARIANT args[2];
@@ -109,11 +240,13 @@ TEST(Win32BrowserSite, MalformedEventArgumentsAreIgnored) {
   args[0].lVal = 1;
   args[1].vt = VT_I4;
   args[1].lVal = 2;
-  Raise(site, DISPID_NEWWINDOW2, args, 2);
-  Raise(site, DISPID_NEWWINDOW2, args, 0);
-  Raise(site, DISPID_STATUSTEXTCHANGE, args, 1);
+  RaiseEvent(site, DISPID_NEWWINDOW2, args, 2);
+  RaiseEvent(site, DISPID_NEWWINDOW2, args, 0);
+  RaiseEvent(site, DISPID_NEWWINDOW3, args, 2);
+  RaiseEvent(site, DISPID_DOCUMENTCOMPLETE, args, 2);
+  RaiseEvent(site, DISPID_STATUSTEXTCHANGE, args, 1);
   EXPECT_FALSE(called);
-  EXPECT_EQ(Raise(site, 12345, args, 0), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(RaiseEvent(site, 12345, args, 0), DISP_E_MEMBERNOTFOUND);
   site->Release();
 }
 
