@@ -102,21 +102,21 @@ Database::PageUse Database::UseOfPage(uint32_t n) {
 uint32_t Database::AllocatePage(uint8_t type, uint32_t owner, uint32_t after) {
   std::vector<uint32_t> free;
   if (!MapPages(fmt::kGlobalMap, free)) return 0;
-  uint32_t n = PageCount();
+  const uint32_t end = PageCount();
+  uint32_t n = end;
+  // Every page marked free is looked at, so that a map that lies is found
+  // before anything is written, wherever the new page goes.
   for (uint32_t f : free) {
     // Pages 0 to 2 are the header, the map and the catalog, whatever the map says.
-    if (f <= fmt::kCatalogPage || f <= after || f >= PageCount()) continue;
+    if (f <= fmt::kCatalogPage || f >= end) continue;
     const PageUse use = UseOfPage(f);
     if (use == PageUse::kInUse) {
       Fail("damaged usage map: page " + std::to_string(f) + " is marked free but in use");
       return 0;
     }
-    if (use == PageUse::kUnused) {
-      n = f;
-      break;
-    }
+    if (use == PageUse::kUnused && f > after && n == end) n = f;
   }
-  if (n == PageCount()) data_.append(kPageSize, '\0');
+  if (n == end) data_.append(kPageSize, '\0');
   InitPage(MutablePage(n), type, owner);
   if (!MapSet(fmt::kGlobalMap, n, false)) return 0;
   return n;
