@@ -116,7 +116,7 @@ TEST_F(FavoritesStore, AMapThatMarksAPageOfRowsFreeRefusesTheInsertAndKeepsEvery
   ASSERT_TRUE(WriteFavoritesTemplate(db_));
   std::string longName;
   for (int i = 0; i < 250; ++i) longName += "影";
-  for (int i = 0; i < 7; ++i) ASSERT_TRUE(StoreFavorite(db_, longName, "1 GB", "H" + std::to_string(i)));
+  for (const char* hash : {"H1", "H2", "H3", "H4", "H5", "H6", "H7"}) ASSERT_TRUE(StoreFavorite(db_, longName, "1 GB", hash));
   uint32_t page = 0;
   {
     auto db = jet::Database::Open(platform::ToFsPath(db_), false, nullptr);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -147,12 +148,13 @@ TEST(JetCrash, EveryCrashPointLeavesTheOldOrTheNewFileAndTheNextInsertWorks) {
     ASSERT_NE(oldRows, newRows);
     bool finished = false;
     int n = 1;
-    for (; !finished && n < 100; ++n) {
+    for (; !finished && n < 60; ++n) {
       SCOPED_TRACE("crash at operation " + std::to_string(n));
       testing::WriteAll(file, c.before);
       fs::remove(done);
-      const std::string command = "\"" + selfPath + "\" " + kChildFlag + " \"" + file.string() + "\" " +
-                                  c.change + " " + std::to_string(n);
+      // The program's path is not quoted: the Windows shell would take a leading quote off.
+      const std::string command =
+          selfPath + " " + kChildFlag + " \"" + file.string() + "\" " + c.change + " " + std::to_string(n);
       std::system(command.c_str());
       finished = fs::exists(done);
       if (finished) {
@@ -211,6 +213,10 @@ int main(int argc, char** argv) {
     return vexo::jet::RunChild(argv[2], argv[3], std::atol(argv[4]));
   }
   vexo::jet::selfPath = argv[0];
+  if (vexo::jet::selfPath.find(' ') != std::string::npos) {
+    std::fputs("jet_crash_test: run it from a path without spaces\n", stderr);
+    return 1;
+  }
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
