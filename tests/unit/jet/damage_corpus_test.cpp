@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <random>
@@ -167,12 +168,20 @@ std::vector<std::pair<std::string, Bytes>> Sources() {
     db->Insert(sc, Row{Value::Null(), Value::Text(name), Value::Text(u"1 GB"), Value::Text(u"HASH")});
   }
   sources.emplace_back("Favorites.mdb", db->FileBytes());
-  // Past 512 pages the usage maps move to map pages of their own.
+  // Past 512 pages the usage maps move to map pages of their own: the file is
+  // grown with empty pages, and rows are added until a page past them is taken.
+  Bytes big = db->FileBytes() + Bytes(500 * kPageSize, '\0');
+  // Row 0 of page 1, the global map: type, start page, one bit per page (set: free).
+  auto* map = reinterpret_cast<unsigned char*>(big.data()) + kPageSize;
+  const unsigned row = U16(map + 14) & 0x1FFF;
+  std::memset(map + row + 5, 0, 64);
+  auto grown = Database::FromBytes(std::move(big), nullptr);
+  auto grownSc = *grown->FindTable(u"sc");
   const std::u16string longName(250, u'影');
-  while (db->PageCount() <= 520) {
-    db->Insert(sc, Row{Value::Null(), Value::Text(longName), Value::Text(u"4 GB"), Value::Text(u"HASH")});
+  while (grown->PageCount() <= 534) {
+    grown->Insert(grownSc, Row{Value::Null(), Value::Text(longName), Value::Text(u"4 GB"), Value::Text(u"HASH")});
   }
-  sources.emplace_back("Favorites.mdb of 520 pages", db->FileBytes());
+  sources.emplace_back("Favorites.mdb grown past 512 pages", grown->FileBytes());
   const fs::path shared = VEXO_JET_TESTDATA;
   std::error_code ec;
   std::vector<fs::path> files;
