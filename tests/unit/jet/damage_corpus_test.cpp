@@ -21,6 +21,10 @@ namespace fs = std::filesystem;
 
 constexpr unsigned kSeed = 20261215;
 constexpr int kFlipsPerPageKind = 14;
+// Fewer for a large file: each copy is read whole twice, and under the sanitizers
+// that is what the run time is made of.
+constexpr int kFlipsPerPageKindLarge = 4;
+constexpr std::size_t kLargeFilePages = 200;
 
 struct TableRead {
   bool ok = false;
@@ -128,7 +132,7 @@ void CheckCopy(const fs::path& file, const Bytes& bytes, Figures& figures) {
 
 // Truncations, and bit flips in pages of each kind (the first byte of a page
 // names its kind), the page head more often, where counts and pointers are.
-std::vector<std::pair<std::string, Bytes>> DamagedCopies(const Bytes& good, std::mt19937& random) {
+std::vector<std::pair<std::string, Bytes>> DamagedCopies(const Bytes& good, int flips, std::mt19937& random) {
   std::vector<std::pair<std::string, Bytes>> copies;
   const std::size_t pages = good.size() / kPageSize;
   auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
@@ -144,7 +148,7 @@ std::vector<std::pair<std::string, Bytes>> DamagedCopies(const Bytes& good, std:
   for (const auto& [kind, numbers] : byKind) std::cout << " " << kind << " (" << numbers.size() << ")";
   std::cout << "\n";
   for (const auto& [kind, numbers] : byKind) {
-    for (int i = 0; i < kFlipsPerPageKind; ++i) {
+    for (int i = 0; i < flips; ++i) {
       const std::size_t page = numbers[below(numbers.size())];
       const std::size_t at = page * kPageSize + (i % 2 ? below(64) : below(kPageSize));
       const int bit = static_cast<int>(below(8));
@@ -202,7 +206,8 @@ TEST(JetDamageCorpus, EveryDamagedCopyGivesAnErrorOrAConsistentResult) {
   Figures figures;
   for (const auto& [source, good] : sources) {
     std::cout << source << ", " << good.size() / kPageSize << " pages\n";
-    for (const auto& [what, bytes] : DamagedCopies(good, random)) {
+    const int flips = good.size() / kPageSize > kLargeFilePages ? kFlipsPerPageKindLarge : kFlipsPerPageKind;
+    for (const auto& [what, bytes] : DamagedCopies(good, flips, random)) {
       SCOPED_TRACE(source + ", " + what);
       CheckCopy(file, bytes, figures);
     }
