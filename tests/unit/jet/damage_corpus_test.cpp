@@ -84,7 +84,8 @@ void CheckCopy(const fs::path& file, const Bytes& bytes, Figures& figures) {
   const FileRead before = ReadWhole(file);
   ++figures.copies;
   if (before.empty()) ++figures.notOpened;
-  if (std::any_of(before.begin(), before.end(), [](const auto& t) { return !t.second.ok; })) ++figures.readErrors;
+  if (std::any_of(before.begin(), before.end(), [](const auto& t) { return !t.second.ok; }))
+    ++figures.readErrors;
   ASSERT_TRUE(testing::ReadAll(file) == bytes) << "a read changed the file";
 
   std::u16string table;
@@ -113,7 +114,8 @@ void CheckCopy(const fs::path& file, const Bytes& bytes, Figures& figures) {
     ASSERT_EQ(now.rows.size(), was.rows.size() + 1);
     std::vector<std::pair<RowId, Row>> old = now.rows;
     auto added = std::find_if(old.begin(), old.end(), [&](const auto& r) {
-      return std::none_of(was.rows.begin(), was.rows.end(), [&](const auto& w) { return w.first == r.first; });
+      return std::none_of(was.rows.begin(), was.rows.end(),
+                          [&](const auto& w) { return w.first == r.first; });
     });
     ASSERT_NE(added, old.end());
     const RowId id = added->first;
@@ -143,7 +145,8 @@ std::vector<std::pair<std::string, Bytes>> DamagedCopies(const Bytes& good, int 
     copies.emplace_back("cut at " + std::to_string(inside), good.substr(0, inside));
   }
   std::map<int, std::vector<std::size_t>> byKind;
-  for (std::size_t p = 0; p < pages; ++p) byKind[static_cast<unsigned char>(good[p * kPageSize])].push_back(p);
+  for (std::size_t p = 0; p < pages; ++p)
+    byKind[static_cast<unsigned char>(good[p * kPageSize])].push_back(p);
   std::cout << "  page kinds:";
   for (const auto& [kind, numbers] : byKind) std::cout << " " << kind << " (" << numbers.size() << ")";
   std::cout << "\n";
@@ -168,7 +171,8 @@ std::vector<std::pair<std::string, Bytes>> Sources() {
   auto db = Database::FromBytes(FavoritesTemplate(), nullptr);
   auto sc = *db->FindTable(u"sc");
   for (int i = 0; i < 450; ++i) {
-    const std::u16string name = i % 3 ? u"Movie " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) : u"电影";
+    const std::u16string name =
+        i % 3 ? u"Movie " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) : u"电影";
     db->Insert(sc, Row{Value::Null(), Value::Text(name), Value::Text(u"1 GB"), Value::Text(u"HASH")});
   }
   sources.emplace_back("Favorites.mdb", db->FileBytes());
@@ -183,7 +187,8 @@ std::vector<std::pair<std::string, Bytes>> Sources() {
   auto grownSc = *grown->FindTable(u"sc");
   const std::u16string longName(250, u'影');
   while (grown->PageCount() <= 534) {
-    grown->Insert(grownSc, Row{Value::Null(), Value::Text(longName), Value::Text(u"4 GB"), Value::Text(u"HASH")});
+    grown->Insert(grownSc,
+                  Row{Value::Null(), Value::Text(longName), Value::Text(u"4 GB"), Value::Text(u"HASH")});
   }
   sources.emplace_back("Favorites.mdb grown past 512 pages", grown->FileBytes());
   const fs::path shared = VEXO_JET_TESTDATA;
