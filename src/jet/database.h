@@ -1,7 +1,8 @@
 // A Jet 4.0 database held in memory while open. Reads never change the file;
-// writes change pages in memory and Commit() puts them on disk in an order that
-// keeps the file readable at every step, then flushes. Every failure, damaged
-// input included, is returned as a value with the reason in Error().
+// writes change pages in memory and Commit() puts them on disk whole or not at
+// all, through an undo file beside the database (see database_commit.cpp).
+// Every failure, damaged input included, is returned as a value with the reason
+// in Error(), and a failed change leaves the file as it was.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,9 @@ class Database {
   std::optional<std::vector<RowId>> IndexOrder(const TableDef& table, std::size_t realIndex,
                                                std::vector<uint32_t>* pages = nullptr);
 
+  // Pages the global usage map marks free.
+  std::optional<std::vector<uint32_t>> FreePages();
+
   // Adds a row; an AutoNumber column gets the next number, which is returned
   // (0 when the table has none). Nothing changes on failure.
   std::optional<int64_t> Insert(TableDef& table, Row row);
@@ -69,11 +73,17 @@ class Database {
   friend struct Builder;
   Database() = default;
   bool Load(std::string* error);
+  // Puts back the pages of a commit that a crash cut short.
+  bool RollBackUnfinishedCommit(std::string* error);
   bool Fail(std::string message);
 
   const unsigned char* Page(uint32_t n) const;
   unsigned char* MutablePage(uint32_t n);
-  uint32_t AllocatePage(uint8_t type, uint32_t owner);
+  // A page that is really unused (past `after`), or a new one at the end of the
+  // file; 0, with an error, when the global map marks a page free that is in use.
+  uint32_t AllocatePage(uint8_t type, uint32_t owner, uint32_t after = 0);
+  enum class PageUse { kUnused, kInUse, kUnknown };
+  PageUse UseOfPage(uint32_t page);
   void FreePage(uint32_t page);
 
   // Usage maps: a row that lists pages, inline bitmap or references to map pages.
@@ -92,6 +102,8 @@ class Database {
                   std::vector<uint32_t> pages);
   bool ChangeIndexes(TableDef& table, const Row& row, RowId id, bool add);
   // Puts the entry into its leaf when it fits there; false when the index must be rewritten.
+  // The largest value of a long-integer column that an ascending index leads with.
+  std::optional<int64_t> LargestIndexedValue(const TableDef& table, uint16_t columnNumber);
   bool InsertIntoLeaf(const RealIndex& index, const Bytes& entry, std::size_t keySize, bool& duplicate);
 
   // Pages as they were before the change under way, to put back if it fails.
@@ -99,6 +111,7 @@ class Database {
   void UndoChange();
   bool WriteTableCounters(const TableDef& table);
 
+  std::filesystem::path path_;
   Bytes data_;
   Bytes committed_;  // the file as it is on disk, to see what changed
   std::unique_ptr<DbFile> file_;

@@ -63,7 +63,8 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, bool
     return nullptr;
   }
   db->writable_ = writable;
-  if (!db->Load(error)) return nullptr;
+  db->path_ = path;
+  if (!db->RollBackUnfinishedCommit(error) || !db->Load(error)) return nullptr;
   return db;
 }
 
@@ -140,6 +141,12 @@ bool Database::MapPages(uint32_t pointer, std::vector<uint32_t>& pages) {
     }
   }
   return true;
+}
+
+std::optional<std::vector<uint32_t>> Database::FreePages() {
+  std::vector<uint32_t> pages;
+  if (!MapPages(fmt::kGlobalMap, pages)) return std::nullopt;
+  return pages;
 }
 
 std::optional<TableDef> Database::ReadTableDef(uint32_t first, std::u16string name) {

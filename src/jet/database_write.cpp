@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "jet/database.h"
 #include "jet/format.h"
@@ -70,21 +71,54 @@ unsigned char* Database::MutablePage(uint32_t n) {
   return reinterpret_cast<unsigned char*>(data_.data()) + static_cast<std::size_t>(n) * kPageSize;
 }
 
-uint32_t Database::AllocatePage(uint8_t type, uint32_t owner) {
-  std::vector<uint32_t> free;
-  uint32_t n = PageCount();
-  if (MapPages(fmt::kGlobalMap, free)) {
-    for (uint32_t f : free) {
-      // Pages 0 to 2 are the header, the map and the catalog, whatever the map says.
-      if (f > fmt::kCatalogPage && f < PageCount()) {
-        n = f;
-        break;
-      }
-    }
+Database::PageUse Database::UseOfPage(uint32_t n) {
+  const unsigned char* p = Page(n);
+  if (!p) return PageUse::kUnknown;
+  // A freed page is zeroed.
+  if (std::all_of(p, p + kPageSize, [](unsigned char b) { return b == 0; })) return PageUse::kUnused;
+  // Otherwise its owner's maps tell: a data page is in the owner's page map, an
+  // index page in one of its indexes' maps. Pages of other kinds are left alone.
+  const bool data = p[0] == fmt::kPageData && std::memcmp(p + 4, "LVAL", 4) != 0;
+  const bool index = p[0] == fmt::kPageIndexLeaf || p[0] == fmt::kPageIndexNode;
+  const uint32_t owner = U32(p + fmt::kDataOwner);
+  if ((!data && !index) || owner == 0 || owner == n) return PageUse::kUnknown;
+  const std::string error = error_;
+  auto def = ReadTableDef(owner);
+  error_ = error;
+  if (!def) return PageUse::kUnknown;
+  std::vector<uint32_t> maps{def->ownedMap};
+  if (index) {
+    maps.clear();
+    for (const RealIndex& x : def->realIndexes) maps.push_back(x.usageMap);
   }
-  if (n == PageCount()) data_.append(kPageSize, '\0');
+  for (uint32_t map : maps) {
+    std::vector<uint32_t> pages;
+    if (!MapPages(map, pages)) return PageUse::kUnknown;
+    if (std::find(pages.begin(), pages.end(), n) != pages.end()) return PageUse::kInUse;
+  }
+  return PageUse::kUnused;
+}
+
+uint32_t Database::AllocatePage(uint8_t type, uint32_t owner, uint32_t after) {
+  std::vector<uint32_t> free;
+  if (!MapPages(fmt::kGlobalMap, free)) return 0;
+  const uint32_t end = PageCount();
+  uint32_t n = end;
+  // Every page marked free is looked at, so that a map that lies is found
+  // before anything is written, wherever the new page goes.
+  for (uint32_t f : free) {
+    // Pages 0 to 2 are the header, the map and the catalog, whatever the map says.
+    if (f <= fmt::kCatalogPage || f >= end) continue;
+    const PageUse use = UseOfPage(f);
+    if (use == PageUse::kInUse) {
+      Fail("damaged usage map: page " + std::to_string(f) + " is marked free but in use");
+      return 0;
+    }
+    if (use == PageUse::kUnused && f > after && n == end) n = f;
+  }
+  if (n == end) data_.append(kPageSize, '\0');
   InitPage(MutablePage(n), type, owner);
-  MapSet(fmt::kGlobalMap, n, false);
+  if (!MapSet(fmt::kGlobalMap, n, false)) return 0;
   return n;
 }
 
@@ -284,7 +318,11 @@ std::optional<int64_t> Database::Insert(TableDef& t, Row row) {
   int64_t assigned = 0;
   for (std::size_t i = 0; i < t.columns.size(); ++i) {
     if (t.columns[i].IsAutoNumber() && t.columns[i].type == ColumnType::kLong) {
-      assigned = static_cast<int64_t>(t.lastAutoNumber) + 1;
+      // The stored counter can be behind the rows (a file written by an older
+      // commit that a crash cut short): the largest ID in the index counts too.
+      int64_t last = t.lastAutoNumber;
+      if (auto indexed = LargestIndexedValue(t, t.columns[i].number)) last = std::max(last, *indexed);
+      assigned = last + 1;
       if (assigned > INT32_MAX) {
         Fail("AutoNumber exhausted");
         return undo();
@@ -298,16 +336,20 @@ std::optional<int64_t> Database::Insert(TableDef& t, Row row) {
   const unsigned need = static_cast<unsigned>(bytes->size()) + 2;
   std::vector<uint32_t> owned;
   if (!MapPages(t.ownedMap, owned)) return undo();
-  uint32_t target = 0;
+  // Rows go to the table's last page, or to a new page after it: a scan yields
+  // them in the order they were added, so the list keeps the newest on top.
+  // Older pages keep the room deletes left.
+  uint32_t target = 0, last = 0;
   for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
     const unsigned char* p = Page(*it);
     if (p[0] != fmt::kPageData || U32(p + fmt::kDataOwner) != t.page) continue;
+    last = *it;
     if (U16(p + fmt::kDataFree) >= need && U16(p + fmt::kDataRows) < fmt::kMaxRowsPerPage) target = *it;
-    break;  // only the newest page is filled; older pages keep the room deletes left
+    break;
   }
   if (target == 0) {
-    target = AllocatePage(fmt::kPageData, t.page);
-    if (!MapSet(t.ownedMap, target, true) || !MapSet(t.freeMap, target, true)) return undo();
+    target = AllocatePage(fmt::kPageData, t.page, last);
+    if (target == 0 || !MapSet(t.ownedMap, target, true) || !MapSet(t.freeMap, target, true)) return undo();
   }
   unsigned char* p = MutablePage(target);
   const unsigned rows = U16(p + fmt::kDataRows);
@@ -377,41 +419,6 @@ bool Database::Delete(TableDef& t, RowId id) {
   if (t.rowCount > 0) --t.rowCount;
   if (!WriteTableCounters(t)) return undo();
   changing_ = false;
-  return true;
-}
-
-bool Database::Commit() {
-  // Nothing can have changed in a database open for reading only.
-  if (!writable_) return true;
-  if (!file_) {
-    committed_ = data_;
-    return true;
-  }
-  // New pages and row/index pages first, flushed; then the maps and definitions
-  // that make them reachable, so a crash in between leaves a readable file.
-  const uint32_t oldPages = static_cast<uint32_t>(committed_.size() / kPageSize);
-  std::vector<uint32_t> first, last;
-  for (uint32_t n = 0; n < PageCount(); ++n) {
-    const char* now = data_.data() + static_cast<std::size_t>(n) * kPageSize;
-    if (n < oldPages && std::memcmp(now, committed_.data() + static_cast<std::size_t>(n) * kPageSize, kPageSize) == 0) {
-      continue;
-    }
-    const unsigned char* p = Page(n);
-    const bool holdsMaps = n == 1 || p[0] == fmt::kPageTableDef || p[0] == fmt::kPageUsageMap ||
-                           (p[0] == fmt::kPageData && U32(p + fmt::kDataOwner) == 0);
-    (holdsMaps && n < oldPages ? last : first).push_back(n);
-  }
-  auto write = [&](const std::vector<uint32_t>& pages) {
-    for (uint32_t n : pages) {
-      if (!file_->WriteAt(static_cast<uint64_t>(n) * kPageSize, data_.data() + static_cast<std::size_t>(n) * kPageSize,
-                          kPageSize)) {
-        return false;
-      }
-    }
-    return file_->Flush();
-  };
-  if (!write(first) || !write(last)) return Fail("cannot write the file");
-  committed_ = data_;
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "jet/creator.h"
 #include "jet/file.h"
+#include "jet/undo_record.h"
 
 namespace vexo::jet {
 
@@ -231,6 +232,11 @@ bool CreateFavoritesDatabase(const std::filesystem::path& path, std::string* err
   }
   auto file = DbFile::Open(path, DbFile::Mode::kCreateNew, error);
   if (!file) return false;
+  // An undo file left by a database that is gone would be put back onto the new one.
+  if (!DbFile::Remove(UndoPath(path))) {
+    if (error) error->assign("cannot remove an old undo file");
+    return false;
+  }
   if (!file->WriteAt(0, bytes.data(), bytes.size()) || !file->Flush()) {
     if (error) error->assign("cannot write the file");
     return false;

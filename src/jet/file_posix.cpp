@@ -14,18 +14,20 @@ std::unique_ptr<DbFile> DbFile::Open(const std::filesystem::path& path, Mode mod
   int flags = O_RDONLY;
   if (mode == Mode::kWrite) flags = O_RDWR;
   if (mode == Mode::kCreateNew) flags = O_RDWR | O_CREAT | O_EXCL;
+  if (mode == Mode::kReplace) flags = O_RDWR | O_CREAT | O_TRUNC;
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (error) *error = std::string("cannot open: ") + std::strerror(errno);
     return nullptr;
   }
-  if (mode != Mode::kRead && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if ((mode == Mode::kWrite || mode == Mode::kCreateNew) && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (error) *error = "the database is being written by another process";
     ::close(fd);
     return nullptr;
   }
   std::unique_ptr<DbFile> file(new DbFile);
   file->handle_ = fd;
+  if (mode == Mode::kReplace) file->folder_ = path;
   return file;
 }
 
@@ -49,6 +51,7 @@ bool DbFile::ReadAll(Bytes& out) {
 }
 
 bool DbFile::WriteAt(uint64_t offset, const char* data, std::size_t size) {
+  BeforeOperation();
   const int fd = static_cast<int>(handle_);
   std::size_t done = 0;
   while (done < size) {
@@ -60,6 +63,35 @@ bool DbFile::WriteAt(uint64_t offset, const char* data, std::size_t size) {
   return true;
 }
 
-bool DbFile::Flush() { return ::fsync(static_cast<int>(handle_)) == 0; }
+namespace {
+
+// A new or removed name is on disk only once its folder is flushed too.
+bool FlushFolder(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool DbFile::Flush() {
+  BeforeOperation();
+  if (::fsync(static_cast<int>(handle_)) != 0) return false;
+  return folder_.empty() || FlushFolder(folder_);
+}
+
+bool DbFile::Resize(uint64_t size) {
+  BeforeOperation();
+  return ::ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
+}
+
+bool DbFile::Remove(const std::filesystem::path& path) {
+  BeforeOperation();
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+  return FlushFolder(path);
+}
 
 }  // namespace vexo::jet

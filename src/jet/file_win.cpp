@@ -14,6 +14,7 @@ std::unique_ptr<DbFile> DbFile::Open(const std::filesystem::path& path, Mode mod
     share = FILE_SHARE_READ;
   }
   if (mode == Mode::kCreateNew) disposition = CREATE_NEW;
+  if (mode == Mode::kReplace) disposition = CREATE_ALWAYS;
   HANDLE h = ::CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
@@ -49,6 +50,7 @@ bool DbFile::ReadAll(Bytes& out) {
 }
 
 bool DbFile::WriteAt(uint64_t offset, const char* data, std::size_t size) {
+  BeforeOperation();
   HANDLE h = reinterpret_cast<HANDLE>(handle_);
   std::size_t done = 0;
   while (done < size) {
@@ -63,6 +65,22 @@ bool DbFile::WriteAt(uint64_t offset, const char* data, std::size_t size) {
   return true;
 }
 
-bool DbFile::Flush() { return ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle_)) != 0; }
+bool DbFile::Flush() {
+  BeforeOperation();
+  return ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle_)) != 0;
+}
+
+bool DbFile::Resize(uint64_t size) {
+  BeforeOperation();
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+  return ::SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), FileEndOfFileInfo, &end, sizeof end) != 0;
+}
+
+bool DbFile::Remove(const std::filesystem::path& path) {
+  BeforeOperation();
+  // The name is gone once the call returns; NTFS journals the change itself.
+  return ::DeleteFileW(path.c_str()) != 0 || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
 
 }  // namespace vexo::jet

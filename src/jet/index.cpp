@@ -121,6 +121,30 @@ bool Database::InsertIntoLeaf(const RealIndex& index, const Bytes& entry, std::s
   }
 }
 
+std::optional<int64_t> Database::LargestIndexedValue(const TableDef& table, uint16_t columnNumber) {
+  for (const RealIndex& index : table.realIndexes) {
+    if (index.columns.empty() || index.columns[0].number != columnNumber || !index.columns[0].ascending) continue;
+    // The largest key is the last entry of the rightmost leaf.
+    std::set<uint32_t> seen;
+    for (uint32_t n = index.rootPage;;) {
+      const unsigned char* p = Page(n);
+      std::vector<Bytes> here;
+      if (!p || !seen.insert(n).second || !PageEntries(p, here) || here.empty()) return std::nullopt;
+      const auto* last = reinterpret_cast<const unsigned char*>(here.back().data());
+      const std::size_t size = here.back().size();
+      if (p[0] == fmt::kPageIndexLeaf) {
+        // A long-integer key: 0x7F, then the value big-endian with its sign bit flipped.
+        if (size < 5 + kPointerSize || last[0] != 0x7F) return std::nullopt;
+        return static_cast<int32_t>(BE32(last + 1) ^ 0x80000000u);
+      }
+      if (p[0] != fmt::kPageIndexNode || size < kPointerSize + kChildSize) return std::nullopt;
+      const uint32_t tail = U32(p + fmt::kIndexTail);
+      n = tail != 0 ? tail : BE32(last + size - kChildSize);
+    }
+  }
+  return std::nullopt;
+}
+
 bool Database::IndexEntries(const RealIndex& index, std::vector<Bytes>& entries, std::vector<uint32_t>& pages) {
   std::set<uint32_t> seen;
   // Depth-first from the root; node entries end with their child's page.

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "favorites/store.h"
+#include "jet/database.h"
 #include "jet/favorites_template.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -107,6 +108,39 @@ TEST_F(FavoritesStore, TooLongTextsAreRefusedAndNothingIsStored) {
     expected += c.stored ? 1 : 0;
     EXPECT_EQ(ReadFavorites(db_)->size(), expected);
   }
+}
+
+// One flipped bit in the global usage map marks the page of the favourites
+// free: the next insert that needs a new page must not take it.
+TEST_F(FavoritesStore, AMapThatMarksAPageOfRowsFreeRefusesTheInsertAndKeepsEveryFavourite) {
+  ASSERT_TRUE(WriteFavoritesTemplate(db_));
+  std::string longName;
+  for (int i = 0; i < 250; ++i) longName += "影";
+  for (const char* hash : {"H1", "H2", "H3", "H4", "H5", "H6", "H7"}) ASSERT_TRUE(StoreFavorite(db_, longName, "1 GB", hash));
+  uint32_t page = 0;
+  {
+    auto db = jet::Database::Open(platform::ToFsPath(db_), false, nullptr);
+    ASSERT_TRUE(db);
+    auto sc = db->FindTable(u"sc");
+    ASSERT_TRUE(sc);
+    db->Scan(*sc, [&](jet::RowId id, const jet::Row&) {
+      page = id.page;
+      return true;
+    });
+  }
+  std::string bytes = *platform::ReadFileBytes(db_);
+  // Row 0 of page 1: map type, 4-byte start page, then one bit per page.
+  auto* map = reinterpret_cast<unsigned char*>(bytes.data()) + jet::kPageSize;
+  const unsigned row = jet::U16(map + 14) & 0x1FFF;
+  const uint32_t bit = page - jet::U32(map + row + 1);
+  map[row + 5 + bit / 8] |= static_cast<unsigned char>(1u << (bit % 8));
+  ASSERT_TRUE(platform::WriteFileBytes(db_, bytes));
+
+  EXPECT_FALSE(StoreFavorite(db_, longName, "2 GB", "NEW")) << "a page in use is not taken";
+  EXPECT_TRUE(*platform::ReadFileBytes(db_) == bytes) << "nothing is written";
+  auto rows = ReadFavorites(db_);
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->size(), 7u);
 }
 
 TEST(FavoriteKey, KeyTextIsIdPlus10000AndOnlyDigitsGoBack) {

@@ -22,3 +22,17 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET jetdb)
                    ${CMAKE_BINARY_DIR}/jet-readers)
   set_tests_properties(jet_independent_readers PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
+
+# Crashes at every write and flush of a commit, through a child process that
+# the file layer ends (natively and under Wine).
+vexo_add_test(jet_crash_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/jet/crash_test.cpp
+  LIBS vexo_jet
+  NO_MAIN)
+
+# Damaged copies of the favourites file and of the Access-written test databases.
+set(VEXO_JET_TESTDATA "${VEXO_ROOT}/../shared/testdata/jet4" CACHE PATH "Access-written Jet 4.0 test databases")
+vexo_add_test(jet_damage_corpus_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/jet/damage_corpus_test.cpp
+  LIBS vexo_jet)
+target_compile_definitions(jet_damage_corpus_test PRIVATE VEXO_JET_TESTDATA="${VEXO_JET_TESTDATA}")

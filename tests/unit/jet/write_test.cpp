@@ -81,6 +81,21 @@ TEST(JetWrite, DeleteRemovesTheRowAndNeverLowersTheCounter) {
   f.ExpectIndexesMatchScan();
 }
 
+// A file that an older commit left with the row written and the counter not
+// (a crash between the two): the next IDs still follow the largest stored one.
+TEST(JetWrite, ACounterBehindTheRowsStillGivesFreshIds) {
+  Fixture f;
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(f.Add(u"row"));
+  Bytes bytes = f.db->FileBytes();
+  Put32(reinterpret_cast<unsigned char*>(bytes.data()) + f.sc.page * kPageSize + fmt::kDefAutoNumber, 2);
+  f.db = Database::FromBytes(bytes, nullptr);
+  f.sc = f.Reload();
+  ASSERT_EQ(f.sc.lastAutoNumber, 2u);
+  EXPECT_EQ(f.Add(u"after the crash"), 5) << f.db->Error();
+  EXPECT_EQ(f.Add(u"and again"), 6) << f.db->Error();
+  f.ExpectIndexesMatchScan();
+}
+
 TEST(JetWrite, ManyRowsFillSeveralDataPagesAndSplitTheIndexes) {
   Fixture f;
   constexpr int kRows = 3000;

@@ -1,0 +1,222 @@
+// A crash at each write, flush and file-size change of a commit: the reopened
+// file holds the rows of before the change or of after it, every index agrees
+// with a table scan, no page in use is marked free, and the next insert works.
+// The crash is a child process (this program) that the file layer ends at its
+// nth operation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+
+#include "jet/favorites_template.h"
+#include "test_util.h"
+
+namespace vexo::jet {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string selfPath;  // this program, to run as the crashing child
+
+constexpr char kChildFlag[] = "--crash-child";
+
+Row Favorite(const std::u16string& name) {
+  return Row{Value::Null(), Value::Text(name), Value::Text(u"1.4 GB"), Value::Text(u"0123456789ABCDEF")};
+}
+
+// The change under test: "insert", or "delete:ID".
+bool Change(Database& db, const std::string& change) {
+  auto sc = db.FindTable(u"sc");
+  if (!sc) return false;
+  if (change == "insert") return db.Insert(*sc, Favorite(u"added by the change")) && db.Commit();
+  const int id = std::atoi(change.c_str() + change.find(':') + 1);
+  auto found = db.FindRow(*sc, sc->ColumnIndex(u"ID"), Value::Int(id));
+  return found && db.Delete(*sc, found->first) && db.Commit();
+}
+
+using Rows = std::vector<std::pair<int64_t, std::u16string>>;  // ID and name, in scan order
+
+// The table's rows, after checking every index against the scan and the free map against the pages.
+Rows CheckedRows(Database& db) {
+  auto sc = db.FindTable(u"sc");
+  EXPECT_TRUE(sc) << db.Error();
+  if (!sc) return {};
+  auto scanned = testing::ScanAll(db, *sc);
+  Rows rows;
+  std::vector<uint32_t> used;
+  for (const auto& r : scanned) {
+    rows.emplace_back(r.row[0].i, r.row[1].text);
+    used.push_back(r.id.page);
+  }
+  std::sort(scanned.begin(), scanned.end(),
+            [](const auto& a, const auto& b) { return a.row[0].i < b.row[0].i; });
+  for (std::size_t i = 0; i < sc->realIndexes.size(); ++i) {
+    std::vector<uint32_t> pages;
+    auto order = db.IndexOrder(*sc, i, &pages);
+    EXPECT_TRUE(order) << db.Error();
+    if (!order) continue;
+    used.insert(used.end(), pages.begin(), pages.end());
+    EXPECT_EQ(order->size(), scanned.size()) << "index " << i;
+    for (std::size_t k = 0; k < std::min(order->size(), scanned.size()); ++k) {
+      EXPECT_EQ((*order)[k], scanned[k].id) << "index " << i << " entry " << k;
+    }
+  }
+  EXPECT_EQ(sc->rowCount, rows.size());
+  auto free = db.FreePages();
+  EXPECT_TRUE(free) << db.Error();
+  for (uint32_t page : used) {
+    EXPECT_TRUE(!free || std::find(free->begin(), free->end(), page) == free->end())
+        << "page in use marked free: " << page;
+  }
+  return rows;
+}
+
+Rows RowsOf(const Bytes& file) {
+  auto db = Database::FromBytes(file, nullptr);
+  return db ? CheckedRows(*db) : Rows{};
+}
+
+uint32_t LastAutoNumber(const Bytes& file) {
+  return Database::FromBytes(file, nullptr)->FindTable(u"sc")->lastAutoNumber;
+}
+
+// The favourites template with rows added until `changed` tells that the last
+// insert changed the file's layout: the file before that insert.
+Bytes GrownUntil(const std::u16string& name, const std::function<bool(Database&, const TableDef&)>& layoutNow,
+                 int rows = 0) {
+  auto db = Database::FromBytes(FavoritesTemplate(), nullptr);
+  auto sc = *db->FindTable(u"sc");
+  for (int i = 0; i < rows; ++i) db->Insert(sc, Favorite(name));
+  Bytes before = db->FileBytes();
+  for (int i = 0; i < 2000; ++i) {
+    before = db->FileBytes();
+    const bool was = layoutNow(*db, sc);
+    EXPECT_TRUE(db->Insert(sc, Favorite(name))) << db->Error();
+    if (layoutNow(*db, sc) != was) return before;
+  }
+  ADD_FAILURE() << "the layout never changed";
+  return before;
+}
+
+std::size_t DataPages(Database& db, const TableDef& sc) {
+  std::vector<uint32_t> pages;
+  for (const auto& r : testing::ScanAll(db, sc)) pages.push_back(r.id.page);
+  std::sort(pages.begin(), pages.end());
+  return static_cast<std::size_t>(std::unique(pages.begin(), pages.end()) - pages.begin());
+}
+
+bool IndexIsOneLeaf(Database& db, const TableDef& sc) {
+  std::vector<uint32_t> pages;
+  db.IndexOrder(sc, 0, &pages);
+  return pages.size() == 1;
+}
+
+Bytes Committed(Bytes file, const std::string& change) {
+  auto db = Database::FromBytes(std::move(file), nullptr);
+  EXPECT_TRUE(Change(*db, change)) << db->Error();
+  return db->FileBytes();
+}
+
+TEST(JetCrash, EveryCrashPointLeavesTheOldOrTheNewFileAndTheNextInsertWorks) {
+  const Bytes threeRows = GrownUntil(
+      u"film", [](Database& db, const TableDef& sc) { return testing::ScanAll(db, sc).size() >= 3; });
+  const Bytes pageFull = GrownUntil(std::u16string(255, u'x'),
+                                    [](Database& db, const TableDef& sc) { return DataPages(db, sc) > 1; });
+  const Bytes leafFull = GrownUntil(u"f", IndexIsOneLeaf);
+  struct Case {
+    const char* what;
+    Bytes before;
+    std::string change;
+  };
+  const Case cases[] = {
+      {"insert", threeRows, "insert"},
+      {"insert onto a new data page", pageFull, "insert"},
+      {"insert that splits an index leaf", leafFull, "insert"},
+      {"delete", threeRows, "delete:2"},
+      {"delete that joins index leaves", Committed(leafFull, "insert"), "delete:5"},
+  };
+  testing::ScratchDir dir;
+  const fs::path file = dir.path() / "Favorites.mdb";
+  const fs::path done = dir.path() / "done.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes after = Committed(c.before, c.change);
+    const Rows oldRows = RowsOf(c.before), newRows = RowsOf(after);
+    ASSERT_NE(oldRows, newRows);
+    bool finished = false;
+    int n = 1;
+    for (; !finished && n < 60; ++n) {
+      SCOPED_TRACE("crash at operation " + std::to_string(n));
+      testing::WriteAll(file, c.before);
+      fs::remove(done);
+      // The program's path is not quoted: the Windows shell would take a leading quote off.
+      const std::string command =
+          selfPath + " " + kChildFlag + " \"" + file.string() + "\" " + c.change + " " + std::to_string(n);
+      std::system(command.c_str());
+      finished = fs::exists(done);
+      if (finished) {
+        EXPECT_EQ(testing::ReadAll(done), "changed");
+      }
+
+      std::string error;
+      auto reader = Database::Open(file, false, &error);
+      ASSERT_TRUE(reader) << error;
+      const Rows read = CheckedRows(*reader);
+      reader.reset();
+      auto db = Database::Open(file, true, &error);
+      ASSERT_TRUE(db) << error;
+      const Rows rows = CheckedRows(*db);
+      EXPECT_EQ(read, rows) << "a reader sees what the next writer sees";
+      const bool isNew = rows == newRows;
+      EXPECT_TRUE(isNew || rows == oldRows) << rows.size() << " rows";
+      if (finished) {
+        EXPECT_TRUE(isNew);
+      }
+
+      auto sc = db->FindTable(u"sc");
+      ASSERT_TRUE(sc);
+      const auto id = db->Insert(*sc, Favorite(u"next"));
+      ASSERT_TRUE(id) << db->Error();
+      EXPECT_EQ(*id, (isNew ? LastAutoNumber(after) : LastAutoNumber(c.before)) + 1);
+      ASSERT_TRUE(db->Commit()) << db->Error();
+      db.reset();
+      auto again = Database::Open(file, false, &error);
+      ASSERT_TRUE(again) << error;
+      Rows expected = rows;
+      expected.emplace_back(*id, u"next");
+      EXPECT_EQ(CheckedRows(*again), expected);
+    }
+    EXPECT_TRUE(finished) << "the change was never finished";
+    std::cout << c.what << ": a crash at each of " << n - 2 << " file operations\n";
+  }
+}
+
+// The child: makes the change and ends at its nth file operation.
+int RunChild(const std::string& path, const std::string& change, long crashAt) {
+  DbFile::CrashAtOperation(crashAt);
+  std::string error;
+  auto db = Database::Open(path, true, &error);
+  const bool ok = db && Change(*db, change);
+  DbFile::CrashAtOperation(0);
+  if (ok) testing::WriteAll(fs::path(path).parent_path() / "done.txt", "changed");
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace vexo::jet
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == vexo::jet::kChildFlag) {
+    return vexo::jet::RunChild(argv[2], argv[3], std::atol(argv[4]));
+  }
+  vexo::jet::selfPath = argv[0];
+  if (vexo::jet::selfPath.find(' ') != std::string::npos) {
+    std::fputs("jet_crash_test: run it from a path without spaces\n", stderr);
+    return 1;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
