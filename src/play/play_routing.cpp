@@ -3,7 +3,7 @@
 #include "app/globals.h"
 #include "app/hosts.h"
 #include "app/main_window.h"
-#include "app/navigation.h"
+#include "app/pages.h"
 #include "app/prompt.h"
 #include "platform/web_cache.h"
 #include "web/encoding.h"

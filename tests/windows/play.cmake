@@ -1,13 +1,13 @@
 # Playback on the real platform under Wine: the web cache cleared with the
 # cookies kept, and the play routing over the real main window with the
 # browsers' events raised through their event interface.
-if(WIN32 AND TARGET vexo_ui_win32 AND TARGET vexo_play)
+if(WIN32 AND TARGET vexo_ui_win32 AND TARGET vexo_program)
   vexo_add_test(play_win32_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/play/web_cache_win_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/play/play_main_window_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/screen/screen_capture.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ui/win32_test_support.cpp
-    LIBS vexo_play vexo_app_core vexo_form vexo_ui_win32 vexo_ui vexo_platform
+    LIBS vexo_program vexo_form vexo_ui_win32 vexo_ui vexo_platform
     WINDOWS_ONLY)
   set_tests_properties(play_win32_test PROPERTIES
     ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d"

@@ -16,7 +16,7 @@
 #include "app/form/popup_host_window.h"
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "app/navigation.h"
+#include "program/navigation.h"
 #include "platform/codepage.h"
 #include "play/play_bind.h"
 #include "play/play_routing.h"
