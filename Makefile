@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps test test-linux test-asan test-windows fuzz-smoke run bench bench-windows clean
+.PHONY: all deps test test-linux test-asan test-tsan test-windows fuzz-smoke fuzz-long run bench bench-windows clean
 
 all: deps
 	cmake --preset linux && cmake --build --preset linux -j$(JOBS)
@@ -30,6 +30,14 @@ test-asan:
 	cmake --preset asan >/dev/null && cmake --build --preset asan -j$(JOBS)
 	ctest --preset asan -j$(JOBS)
 
+# ThreadSanitizer over the programs whose jobs overlap (two searches, list
+# reloads during deletes, two adds, the login while a list loads, the request
+# routine's hostile servers). Not part of `make test`: a third native build.
+TSAN_TESTS = cloud_scenarios_test search_page_test login_flow_test http_curl_test shared_text_test
+test-tsan: deps
+	cmake --preset tsan >/dev/null && cmake --build --preset tsan -j$(JOBS) --target $(TSAN_TESTS)
+	ctest --preset tsan -j$(JOBS)
+
 test-windows:
 	cmake --preset windows >/dev/null && cmake --build --preset windows -j$(JOBS)
 	tools/wine/test.sh -j$(JOBS)
@@ -37,6 +45,12 @@ test-windows:
 fuzz-smoke:
 	cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j$(JOBS) --target $$(cat build/fuzz/fuzz-targets.txt)
 	tools/fuzz-smoke.sh build/fuzz $(FUZZ_SECONDS)
+
+# Every fuzz target for 10 million runs or 20 minutes, whichever comes first;
+# figures in build/fuzz/<target>.log.
+fuzz-long:
+	cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j$(JOBS) --target $$(cat build/fuzz/fuzz-targets.txt)
+	VEXO_FUZZ_RUNS=10000000 tools/fuzz-smoke.sh build/fuzz 1200
 
 # Builds vexo.exe for the sandbox profile, starts the sandbox services and the
 # client under Wine (on Xvfb when there is no display); screenshot in build/.

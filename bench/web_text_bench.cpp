@@ -49,3 +49,40 @@ void BM_FindIgnoringCaseOneCaseOnly(benchmark::State& state) {
 BENCHMARK(BM_FindIgnoringCaseOneCaseOnly)->Arg(256 << 10)->Arg(512 << 10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The worst inputs for a loop of finds from rising starts: no byte that
+// closes a character (every byte ASCII above 0x40, or every byte a GBK lead
+// byte), so finding a character boundary from scratch would walk back to
+// the beginning on every call. Each doubling of the input must double the
+// time, not quadruple it; the 4 MB case shows it.
+void WorstCaseSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(256 << 10)->Arg(1 << 20)->Arg(2 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+}
+
+void TextBetweenAllOver(benchmark::State& state, const std::string& piece, const char* left, const char* right) {
+  const std::string page = Repeat(piece, state.range(0));
+  vexo::TextList list;
+  for (auto _ : state) {
+    vexo::TextBetweenAll(page, left, right, list, true);
+    benchmark::DoNotOptimize(list.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+void BM_TextBetweenAllAsciiNoBoundary(benchmark::State& state) { TextBetweenAllOver(state, "[x]", "[", "]"); }
+BENCHMARK(BM_TextBetweenAllAsciiNoBoundary)->Apply(WorstCaseSizes);
+void BM_TextBetweenAllGbkOnly(benchmark::State& state) { TextBetweenAllOver(state, "【你好】", "【", "】"); }
+BENCHMARK(BM_TextBetweenAllGbkOnly)->Apply(WorstCaseSizes);
+
+void BM_SplitGbkOnly(benchmark::State& state) {
+  const std::string text = Repeat("影音，", state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(vexo::Split(text, "，"));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SplitGbkOnly)->Apply(WorstCaseSizes);
+
+void BM_UnescapeUnicodeQuotes(benchmark::State& state) {
+  const std::string text = Repeat("’", state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(vexo::UnescapeUnicode(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_UnescapeUnicodeQuotes)->Apply(WorstCaseSizes);

@@ -54,3 +54,8 @@ target_include_directories(vexo_hosts INTERFACE ${CMAKE_BINARY_DIR}/generated)
 # The sandbox's admin API (requests log, reset, scripted answers): not a host
 # of the client, but fixed too, so that tests under Wine can reach it.
 set(VEXO_SANDBOX_ADMIN_PORT ${VEXO_SANDBOX_PORT_BASE} CACHE STRING "Port of the sandbox's admin API")
+
+# The sandbox's misbehaving servers (tools/sandbox/hostile_lab.h), for tests of
+# the request routine's bounds under Wine.
+math(EXPR vexo_hostile_port "${VEXO_SANDBOX_PORT_BASE} + 40")
+set(VEXO_SANDBOX_HOSTILE_PORT ${vexo_hostile_port} CACHE STRING "Port of the sandbox's misbehaving servers")

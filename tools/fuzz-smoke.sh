@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs every fuzz target of a fuzz build for a short while; fails on any crash.
+# Runs every fuzz target of a fuzz build for a while; fails on any crash.
 # usage: tools/fuzz-smoke.sh BUILD_DIR [SECONDS]
+#   VEXO_FUZZ_RUNS: also stop a target after this many runs (make fuzz-long)
 set -u
 build=$1
 secs=${2:-30}
@@ -12,9 +13,13 @@ for t in $(cat "$build/fuzz-targets.txt"); do
   seeds="$root/fuzz/corpus/$t"
   [ -d "$seeds" ] || seeds=""
   echo "fuzz: $t for ${secs}s"
-  if ! "$build/fuzz/$t" -max_total_time="$secs" -print_final_stats=0 -artifact_prefix="$build/crash-$t-" \
+  runs=""
+  [ -n "${VEXO_FUZZ_RUNS:-}" ] && runs="-runs=$VEXO_FUZZ_RUNS"
+  if ! "$build/fuzz/$t" -max_total_time="$secs" $runs -print_final_stats=1 -artifact_prefix="$build/crash-$t-" \
       "$corpus" $seeds >"$build/$t.log" 2>&1; then
     echo "fuzz: $t FAILED"; tail -n 40 "$build/$t.log"; status=1
   fi
+  # The figures: runs, coverage (edges) and features of the last report.
+  grep -E '^#[0-9]+' "$build/$t.log" | tail -n 1 | sed "s/^/fuzz: $t /"
 done
 exit $status

@@ -44,9 +44,9 @@ Text FetchText(std::string_view url, const HttpArgs& args = {}) {
   return transport ? HttpFetchText(url, args, transport) : HttpFetchText(url, args);
 }
 
-Bytes FetchBytes(std::string_view url) {
+Bytes FetchBytes(std::string_view url, const HttpArgs& args = {}) {
   const TransportFactory& transport = PassportTransport();
-  return transport ? HttpFetchBytes(url, {}, transport) : HttpFetchBytes(url);
+  return transport ? HttpFetchBytes(url, args, transport) : HttpFetchBytes(url, args);
 }
 
 void ActOnAnswer(const LoginAnswer& answer) {
@@ -105,11 +105,13 @@ void LoginJob() {
   HidePromptLater();
 }
 
+// Also the click on the picture, on the window thread: both requests are
+// of the short picture kind, so a stalling passport holds the window only that long.
 void FetchLoginCaptcha() {
-  const Text answer = FetchText(CaptchaCodeUrl(LoginToken.Get(), NowStamp()));
+  const Text answer = FetchText(CaptchaCodeUrl(LoginToken.Get(), NowStamp()), {.kind = RequestKind::kPicture});
   const Text codeString = TextBetween(answer, "captchaservice", "\"");
   LoginCodeString.Set(codeString);
-  MainForm().画板2.SetBackgroundImage(FetchBytes(CaptchaImageUrl(codeString)));
+  MainForm().画板2.SetBackgroundImage(FetchBytes(CaptchaImageUrl(codeString), {.kind = RequestKind::kPicture}));
 }
 
 void SetPassportTransport(TransportFactory factory) {

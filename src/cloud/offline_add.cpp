@@ -20,7 +20,7 @@ void ShowCaptchaRow(MainWindow& form, const Text& answer, std::string_view messa
   form.提示框提示标签.SetText(message);
   // A picture that cannot be fetched leaves the canvas empty; the user can
   // still type and submit.
-  form.画板1.SetBackgroundImage(HttpFetchBytes(OfflineCaptchaUrl(answer)));
+  form.画板1.SetBackgroundImage(HttpFetchBytes(OfflineCaptchaUrl(answer), {.kind = RequestKind::kPicture}));
 }
 
 }  // namespace

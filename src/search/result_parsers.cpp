@@ -14,8 +14,9 @@ namespace {
 Text RemoveIgnoringCase(std::string_view text, std::string_view tag) {
   Text out;
   out.reserve(text.size());
+  TextFinder finder(text);
   int pos = 1;
-  for (int at = Find(text, tag, pos, true); at != -1; at = Find(text, tag, pos, true)) {
+  for (int at = finder.Find(tag, pos, true); at != -1; at = finder.Find(tag, pos, true)) {
     out.append(text.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(at - pos)));
     pos = at + static_cast<int>(tag.size());
   }

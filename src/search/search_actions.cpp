@@ -114,7 +114,7 @@ void SearchJob(const std::string& provider, const std::string& url) {
     // go in after those of the job ahead of it. No window-thread handler
     // takes this lock, so filling the list under it cannot deadlock.
     std::lock_guard lock(SearchLock);
-    page = ResultPageText(HttpFetchBytes(url));
+    page = ResultPageText(HttpFetchBytes(url, {.kind = RequestKind::kSearchPage}));
     ParseResultNames(provider, page, ResultNames);
     ParseResultSizes(provider, page, ResultSizes);
     ParseResultHashes(provider, page, ResultHashes);

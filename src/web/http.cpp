@@ -14,31 +14,46 @@ namespace {
 struct Answer {
   Bytes body;
   Text rawHeaders;
+  int redirectsFollowed = 0;
 };
+
+bool IsHttps(std::string_view url) {
+  return ToLowerAscii(Left(url, 5)) == "https";
+}
 
 std::uint32_t FlagsFor(std::string_view url, bool cookiesGiven, bool noRedirect) {
   std::uint32_t flags = kFlagReload | kFlagNeedFile;
   if (cookiesGiven) flags |= kFlagNoCookies;
   if (noRedirect) flags |= kFlagNoAutoRedirect;
-  flags |= ToLowerAscii(Left(url, 5)) == "https" ? kFlagSecure : kFlagIgnoreRedirectToHttps;
+  flags |= IsHttps(url) ? kFlagSecure : kFlagIgnoreRedirectToHttps;
   return flags;
 }
 
-Bytes ReadBody(Transport& transport) {
+// The body up to its end, the deadline or the cap, whichever comes first.
+Bytes ReadBody(Transport& transport, RequestClock::time_point deadline) {
   Bytes body;
   if (transport.Read(body) == 0) return body;
   // Once the answer has begun, its announced size spares the regrowing.
-  if (const auto announced = transport.ContentLength(); announced && *announced <= kMaxBodyReserve)
+  if (const auto announced = transport.ContentLength(); announced && *announced <= kMaxBodyBytes)
     body.reserve(static_cast<std::size_t>(*announced));
-  while (transport.Read(body) != 0) {
+  while (body.size() <= kMaxBodyBytes && RequestClock::now() < deadline && transport.Read(body) != 0) {
   }
   return body;
 }
 
+// What one request of the call sends.
+struct Request {
+  int method = 0;
+  std::uint32_t flags = 0;
+  int redirectsLeft = 0;  // for the transport's own following
+  RequestClock::time_point deadline;
+};
+
 // Steps 3 to 10 of one request: nullopt when a handle cannot be opened, and
-// then `headers` and `bodyBytes` are left as they were.
+// then `headers` and `bodyBytes` are left as they were. An answer cut short
+// by the deadline or a cap comes back empty, as one that never came.
 std::optional<Answer> Exchange(const TransportFactory& makeTransport, std::string_view url,
-                               const HttpArgs& args, bool cookiesGiven, std::string_view agent,
+                               const HttpArgs& args, const Request& request, std::string_view agent,
                                const Text& headersToSend, Text& headersOut, Bytes& bodyBytes) {
   std::unique_ptr<Transport> transport = makeTransport();
   if (!transport) return std::nullopt;
@@ -46,14 +61,14 @@ std::optional<Answer> Exchange(const TransportFactory& makeTransport, std::strin
     Transport& t;
     ~Closer() { t.Close(); }
   } closer{*transport};
+  transport->Limit(request.deadline, request.redirectsLeft);
 
   std::optional<std::string> proxyList;
   if (args.proxy) proxyList = "http=" + *args.proxy;
   if (!transport->Open(agent, proxyList)) return std::nullopt;
   if (!transport->Connect(UrlHost(url), UrlPort(url))) return std::nullopt;
-  const bool withBody = args.method != 0;
-  if (!transport->OpenRequest(args.method == 1 ? "POST" : "GET", UrlPath(url),
-                              FlagsFor(url, cookiesGiven, args.noRedirect)))
+  const bool withBody = request.method != 0;
+  if (!transport->OpenRequest(request.method == 1 ? "POST" : "GET", UrlPath(url), request.flags))
     return std::nullopt;
 
   headersOut = headersToSend;
@@ -61,9 +76,18 @@ std::optional<Answer> Exchange(const TransportFactory& makeTransport, std::strin
   // A failed send is not examined: the answer is then simply empty.
   transport->Send(headersOut, withBody ? std::string_view(bodyBytes) : std::string_view());
   Answer answer;
-  answer.body = ReadBody(*transport);
+  answer.body = ReadBody(*transport, request.deadline);
   answer.rawHeaders = transport->RawHeaders();
+  answer.redirectsFollowed = transport->RedirectsFollowed();
+  if (transport->Abandoned() || RequestClock::now() >= request.deadline || answer.body.size() > kMaxBodyBytes)
+    answer = Answer{.body = {}, .rawHeaders = {}, .redirectsFollowed = answer.redirectsFollowed};
   return answer;
+}
+
+RequestClock::time_point DeadlineOf(const HttpArgs& args) {
+  std::chrono::milliseconds bound = CallDeadline(args.kind);
+  if (args.shorterDeadline && *args.shorterDeadline < bound) bound = *args.shorterDeadline;
+  return RequestClock::now() + bound;
 }
 
 Bytes Fetch(std::string_view firstUrl, const HttpArgs& args, bool asText, const TransportFactory& make) {
@@ -73,14 +97,20 @@ Bytes Fetch(std::string_view firstUrl, const HttpArgs& args, bool asText, const 
   Bytes bodyBytes = args.bodyBytes ? *args.bodyBytes : Bytes();
   Text location = args.location ? *args.location : Text();
   Text url(firstUrl);
+  Request request{.method = args.method, .flags = 0, .redirectsLeft = 0, .deadline = DeadlineOf(args)};
+  int redirectsLeft = kMaxRedirects;
+  bool downgraded = false;  // an https address sent on to http: no body, no cookie line
 
-  for (int followUps = 0;; ++followUps) {
+  for (;;) {
     const Text agent = http::AgentFrom(headers, RoutineUserAgent);
-    const http::CompletedHeaders completed = http::CompleteHeaders(headers, url, cookies);
+    const http::CompletedHeaders completed =
+        http::CompleteHeaders(headers, url, downgraded ? std::string_view() : std::string_view(cookies));
+    request.flags = FlagsFor(url, cookiesGiven, args.noRedirect);
+    request.redirectsLeft = args.noRedirect ? 0 : redirectsLeft;
     Text sent;
-    std::optional<Answer> answer =
-        Exchange(make, url, args, cookiesGiven, agent, completed.sent, sent, bodyBytes);
+    std::optional<Answer> answer = Exchange(make, url, args, request, agent, completed.sent, sent, bodyBytes);
     if (!answer) return {};
+    redirectsLeft -= answer->redirectsFollowed;
     if (args.headers) *args.headers = sent;
     if (args.bodyBytes) *args.bodyBytes = bodyBytes;
 
@@ -95,10 +125,16 @@ Bytes Fetch(std::string_view firstUrl, const HttpArgs& args, bool asText, const 
     if (location.empty()) location = answer->rawHeaders;
     if (args.location) *args.location = location;
 
-    if (http::IsMovedPermanently(answer->rawHeaders) && followUps < kMaxMovedFollowUps) {
+    if (http::IsMovedPermanently(answer->rawHeaders) && redirectsLeft > 0) {
+      --redirectsLeft;
       // The path and query of this address go after the Location value, even
       // when that value has a path of its own.
-      url = location + UrlPath(url);
+      Text next = location + UrlPath(url);
+      if (IsHttps(url) && !IsHttps(next)) {
+        downgraded = true;
+        request.method = 0;
+      }
+      url = std::move(next);
       location.clear();
       headers = completed.withoutCookie;  // the follow-up adds the merged cookie line itself
       continue;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "web/request_limits.h"
 #include "web/text.h"
 #include "web/transport.h"
 
@@ -15,11 +16,6 @@ namespace vexo {
 inline constexpr std::string_view RoutineUserAgent =
     "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; KD9WQ; .NET CLR 2.0.50727; .NET CLR 3.0.04506.648; "
     ".NET CLR 3.5.21022)";
-
-// "301" answers the routine follows itself within one call; after the last
-// one the answer is returned as it is. A server that keeps answering "301"
-// thus costs a bounded number of requests.
-inline constexpr int kMaxMovedFollowUps = 10;
 
 // The arguments after `url`, in their usual order. A pointer left null is an
 // argument not given: for `cookies` and `proxy` that changes what the routine
@@ -36,7 +32,16 @@ struct HttpArgs {
   Bytes* bodyBytes = nullptr;   // in and out: POST body bytes; set from formBody when empty
   const Text* proxy = nullptr;  // given: HTTP proxy "host:port"
   Text* rawHeaders = nullptr;   // out: the answer's raw header text
+  // What the request is for: it sets the deadline of the whole call.
+  RequestKind kind = RequestKind::kAnswer;
+  // A deadline shorter than the kind's (tests of hostile servers); never longer.
+  std::optional<std::chrono::milliseconds> shorterDeadline{};
 };
+
+// When the deadline passes, or the body passes kMaxBodyBytes, the call ends as
+// a request that got no answer: empty body and raw headers. Redirects are
+// bounded by kMaxRedirects for the whole call; after the last one the answer
+// is returned as it is.
 
 // The body as GBK text: UTF-8 answers converted, ending at the first zero byte.
 Text HttpFetchText(std::string_view url, const HttpArgs& args = {});

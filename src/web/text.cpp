@@ -6,23 +6,25 @@ namespace vexo {
 namespace {
 
 constexpr unsigned char kLeadFirst = 0x81;
-// A byte below 0x40 can never be the second byte of a GBK character, so the
-// position after it is always a character boundary.
+// A byte below 0x40 can never be the second byte of a GBK character.
 constexpr unsigned char kNeverTrail = 0x40;
 
 inline unsigned char At(std::string_view s, size_t i) { return static_cast<unsigned char>(s[i]); }
 inline bool IsLead(unsigned char b) { return b >= kLeadFirst && b != 0xFF; }
 // A lead byte takes the byte after it unless that one can only stand alone,
-// which keeps every position after a byte below 0x40 a boundary.
+// as code page 936 reads it.
 inline size_t CharLength(std::string_view s, size_t i) {
   return (IsLead(At(s, i)) && i + 1 < s.size() && At(s, i + 1) >= kNeverTrail) ? 2 : 1;
 }
 inline char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The nearest character boundary at or before `i` (0-based).
-size_t BoundaryAtOrBefore(std::string_view s, size_t i) {
+// The nearest character boundary at or before `i` (0-based), given a known
+// boundary `known` at or before it. A byte that cannot lead ends whatever
+// character it belongs to, so the walk back stops at the first one: only a
+// run of lead-range bytes is walked twice.
+size_t BoundaryAtOrBefore(std::string_view s, size_t i, size_t known) {
   size_t b = i;
-  while (b > 0 && At(s, b - 1) >= kNeverTrail) --b;
+  while (b > known && IsLead(At(s, b - 1))) --b;
   // From a known boundary, walk forward by characters up to `i`.
   size_t last = b;
   while (b < i) {
@@ -51,14 +53,16 @@ bool MatchesAt(std::string_view text, size_t pos, std::string_view sought, bool 
 
 }  // namespace
 
-int Find(std::string_view text, std::string_view sought, int start, bool ignoreCase) {
+int TextFinder::Find(std::string_view sought, int start, bool ignoreCase) {
+  const std::string_view text = text_;
   const size_t from = start <= 1 ? 0 : static_cast<size_t>(start - 1);
   if (from >= text.size()) return -1;
   if (sought.empty()) return 1;
   if (sought.size() > text.size() - from) return -1;
-  // `cursor` is a character boundary that only moves forward; candidates are
-  // checked against it, so the whole search stays linear.
-  size_t cursor = BoundaryAtOrBefore(text, from);
+  // The boundary found for this start is the known one of the next call:
+  // rising starts walk the text once.
+  size_t cursor = BoundaryAtOrBefore(text, from, from >= boundary_ ? boundary_ : 0);
+  boundary_ = cursor;
   if (cursor < from) cursor += CharLength(text, cursor);
   const char first = sought[0];
   const bool foldFirst = ignoreCase && !IsLead(static_cast<unsigned char>(first));
@@ -82,6 +86,10 @@ int Find(std::string_view text, std::string_view sought, int start, bool ignoreC
     pos = candidate + 1;
   }
   return -1;
+}
+
+int Find(std::string_view text, std::string_view sought, int start, bool ignoreCase) {
+  return TextFinder(text).Find(sought, start, ignoreCase);
 }
 
 int FindBytes(std::string_view bytes, std::string_view sought, int start) {
@@ -160,9 +168,10 @@ TextList Split(std::string_view text, std::string_view separator) {
     pieces.emplace_back(text);
     return pieces;
   }
+  TextFinder finder(text);
   int pos = 1;
   while (pos <= static_cast<int>(text.size())) {
-    const int at = Find(text, separator, pos);
+    const int at = finder.Find(separator, pos);
     if (at == -1) {
       pieces.emplace_back(text.substr(static_cast<size_t>(pos - 1)));
       break;
@@ -177,9 +186,10 @@ Text ReplaceAll(std::string_view text, std::string_view from, std::string_view t
   if (from.empty()) return Text(text);
   Text out;
   out.reserve(text.size());
+  TextFinder finder(text);
   int pos = 1;
   while (pos <= static_cast<int>(text.size())) {
-    const int at = Find(text, from, pos);
+    const int at = finder.Find(from, pos);
     if (at == -1) break;
     out.append(text.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(at - pos)));
     out.append(to);

@@ -1,6 +1,9 @@
 // The text primitives every marker of the client rests on. Texts are GBK byte
-// strings: positions are 1-based byte positions, -1 means "not found", and a
-// byte of 0x80 or above starts a two-byte character.
+// strings: positions are 1-based byte positions, -1 means "not found".
+// Characters are read as code page 936 reads them: a byte from 0x81 to 0xFE
+// starts a two-byte character when the byte after it is 0x40 or above; every
+// other byte (ASCII, 0x80, 0xFF, a lead byte before a byte below 0x40 or at
+// the end) is a character of its own.
 #pragma once
 
 #include <string>
@@ -18,6 +21,19 @@ using TextList = std::vector<Text>;    // a list of texts (IndexOfText counts fr
 // letters only. An empty `sought` is found at position 1 whenever the searched
 // part is not empty.
 int Find(std::string_view text, std::string_view sought, int start = 1, bool ignoreCase = false);
+// Finds in one text again and again from rising starts, as the marker loops
+// do: the character boundaries are walked once for all the calls, so a loop
+// stays linear in the text. A start below an earlier one is still right.
+class TextFinder {
+ public:
+  explicit TextFinder(std::string_view text) : text_(text) {}
+  int Find(std::string_view sought, int start = 1, bool ignoreCase = false);
+
+ private:
+  std::string_view text_;
+  size_t boundary_ = 0;  // a character boundary at or before the last start
+};
+
 // The same over raw bytes, always exact and without character boundaries.
 int FindBytes(std::string_view bytes, std::string_view sought, int start = 1);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "web/request_limits.h"
 #include "web/text.h"
 
 namespace vexo {
@@ -23,10 +24,6 @@ enum RequestFlag : std::uint32_t {
   kFlagSecure = 0x800000u,               // TLS on the connection
   kFlagIgnoreRedirectToHttps = 0x4000u,  // an http to https redirect is followed
 };
-
-// An announced body size is trusted this far when reserving memory for the
-// body: a lying Content-Length must not claim memory that never gets used.
-inline constexpr std::uint64_t kMaxBodyReserve = 256ull * 1024 * 1024;
 
 struct TransportOptions {
   // A server that never answers must not hold a worker for ever; a slow but
@@ -61,9 +58,26 @@ class Transport {
   virtual std::string RawHeaders() = 0;
   // Closes request, connection and root; harmless for what was never opened.
   virtual void Close() = 0;
+
+  // Set before Open: the exchange ends by `deadline` whatever the server
+  // does, and the transport follows at most `redirects` redirects itself.
+  virtual void Limit(RequestClock::time_point deadline, int redirects) {
+    (void)deadline;
+    (void)redirects;
+  }
+  // Redirects followed for this exchange.
+  virtual int RedirectsFollowed() const { return 0; }
+  // Whether the answer was cut short (deadline, body or header cap): the
+  // routine then takes it for no answer at all.
+  virtual bool Abandoned() const { return false; }
 };
 
-// The platform's transport: transport_wininet.cpp or transport_curl.cpp.
+// One request on the wire, following no redirect: transport_wininet.cpp or
+// transport_curl.cpp.
+std::unique_ptr<Transport> MakeWireTransport(const TransportOptions& options);
+
+// The platform's transport: the wire transport, with redirects followed
+// the way the platform's client follows them, within the routine's bound.
 std::unique_ptr<Transport> MakePlatformTransport(const TransportOptions& options = {});
 
 }  // namespace vexo

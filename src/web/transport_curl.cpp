@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <new>
 
 #include "web/text.h"
 #include "web/transport.h"
@@ -98,10 +99,8 @@ class CurlTransport final : public Transport {
     // The proxy list names a proxy for http only, as WinINet reads it; an
     // empty proxy also keeps libcurl from taking one from the environment.
     curl_easy_setopt(easy_, CURLOPT_PROXY, secure ? "" : httpProxy_.c_str());
-    const bool follow = (flags_ & kFlagNoAutoRedirect) == 0;
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
-    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMaxTransportRedirects);
-    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Redirects are followed above the wire, within the routine's bound.
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
     if ((flags_ & kFlagNoCookies) == 0 && CookieStore::Handle()) {
       curl_easy_setopt(easy_, CURLOPT_SHARE, CookieStore::Handle());
       curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");  // the cookie engine on, nothing read from disk
@@ -148,6 +147,9 @@ class CurlTransport final : public Transport {
 
   std::string RawHeaders() override { return rawHeaders_; }
 
+  void Limit(RequestClock::time_point deadline, int) override { deadline_ = deadline; }
+  bool Abandoned() const override { return abandoned_; }
+
   void Close() override {
     if (multi_ && easy_ && added_) curl_multi_remove_handle(multi_, easy_);
     added_ = false;
@@ -160,8 +162,6 @@ class CurlTransport final : public Transport {
   }
 
  private:
-  // Redirects the transport follows by itself, as the platform's client does.
-  static constexpr long kMaxTransportRedirects = 10;
   // Bigger than libcurl's 16 KB: fewer wake-ups on a big answer.
   static constexpr long kReceiveBuffer = 256 * 1024;
 
@@ -171,6 +171,13 @@ class CurlTransport final : public Transport {
     const long seconds = std::max(1L, static_cast<long>((options_.receiveTimeoutMs + 999) / 1000));
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, seconds);
+    // The whole exchange, connect and TLS included: a trickle defeats the above.
+    curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(1, RemainingMs())));
+  }
+
+  std::int64_t RemainingMs() const {
+    if (deadline_ == RequestClock::time_point::max()) return std::int64_t{1} << 40;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - RequestClock::now()).count();
   }
 
   void SetTls() {
@@ -190,6 +197,10 @@ class CurlTransport final : public Transport {
   }
 
   void Pump() {
+    if (RemainingMs() <= 0) {
+      done_ = abandoned_ = true;
+      return;
+    }
     int running = 0;
     if (curl_multi_perform(multi_, &running) != CURLM_OK) {
       done_ = true;
@@ -199,7 +210,9 @@ class CurlTransport final : public Transport {
     while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
       if (message->msg == CURLMSG_DONE) done_ = true;
     }
-    if (!done_ && !Received()) curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+    if (!done_ && !Received())
+      curl_multi_poll(multi_, nullptr, 0,
+                      static_cast<int>(std::clamp<std::int64_t>(RemainingMs(), 1, kPollMs)), nullptr);
   }
   // Before the first body bytes: room for the announced size at once, in
   // huge pages where it is big. Touching 64 MB of fresh small pages costs
@@ -207,7 +220,7 @@ class CurlTransport final : public Transport {
   void PrepareSink() {
     sinkPrepared_ = true;
     const auto length = ContentLength();
-    if (!length || *length > kMaxBodyReserve) return;
+    if (!length || *length > kMaxBodyBytes) return;
     sink_->reserve(sink_->size() + static_cast<std::size_t>(*length));
     constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
     if (*length < 4 * kHugePage) return;
@@ -220,24 +233,44 @@ class CurlTransport final : public Transport {
   bool Received() const { return sink_ && sink_->size() > sinkStart_; }
   static constexpr int kPollMs = 200;
 
-  static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self) {
+  // libcurl's callbacks are C: nothing may be thrown through them. Returning
+  // less than was given ends the transfer, which is then abandoned.
+  static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self) noexcept {
     // Only called from Pump, inside Read, so there is always a sink.
     auto* transport = static_cast<CurlTransport*>(self);
+    const std::size_t n = size * count;
     if (!transport->sink_) return 0;  // ends the transfer rather than lose bytes
-    if (!transport->sinkPrepared_) transport->PrepareSink();
-    transport->sink_->append(data, size * count);
+    if (transport->received_ + n > kMaxBodyBytes) return transport->Abandon();
+    try {
+      if (!transport->sinkPrepared_) transport->PrepareSink();
+      transport->sink_->append(data, n);
+      transport->received_ += n;
+    } catch (const std::bad_alloc&) {
+      return transport->Abandon();
+    }
+    return n;
+  }
+
+  static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self) noexcept {
+    auto* transport = static_cast<CurlTransport*>(self);
+    auto& raw = transport->rawHeaders_;
+    std::string_view line(data, size * count);
+    if (raw.size() + line.size() > kMaxRawHeaderBytes) return transport->Abandon();
+    // An interim answer ("100 Continue") starts anew: only the final one counts.
+    if (line.starts_with("HTTP/")) raw.clear();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    try {
+      raw.append(line);
+      raw.append("\r\n");
+    } catch (const std::bad_alloc&) {
+      return transport->Abandon();
+    }
     return size * count;
   }
 
-  static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
-    auto& raw = static_cast<CurlTransport*>(self)->rawHeaders_;
-    std::string_view line(data, size * count);
-    // Each answer of a followed redirect starts anew: only the final one counts.
-    if (line.starts_with("HTTP/")) raw.clear();
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    raw.append(line);
-    raw.append("\r\n");
-    return size * count;
+  std::size_t Abandon() {
+    abandoned_ = true;
+    return 0;
   }
 
   TransportOptions options_;
@@ -253,11 +286,14 @@ class CurlTransport final : public Transport {
   bool sinkPrepared_ = false;
   std::size_t sinkStart_ = 0;
   std::string rawHeaders_;
+  RequestClock::time_point deadline_ = RequestClock::time_point::max();
+  bool abandoned_ = false;
+  std::uint64_t received_ = 0;  // body bytes of this answer so far
 };
 
 }  // namespace
 
-std::unique_ptr<Transport> MakePlatformTransport(const TransportOptions& options) {
+std::unique_ptr<Transport> MakeWireTransport(const TransportOptions& options) {
   return std::make_unique<CurlTransport>(options);
 }
 

@@ -5,6 +5,12 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/codepage.h"
@@ -22,133 +28,252 @@ std::string Gbk(std::wstring_view wide) {
   return platform::WideToMultiByte(platform::kCodePageGbk, std::u16string(wide.begin(), wide.end()));
 }
 
-class InternetHandle {
- public:
-  InternetHandle() = default;
-  explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
-  ~InternetHandle() { Reset(); }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(InternetHandle&& other) noexcept {
-    Reset();
-    handle_ = std::exchange(other.handle_, nullptr);
-    return *this;
-  }
-  void Reset() {
-    if (handle_) InternetCloseHandle(handle_);
-    handle_ = nullptr;
-  }
-  HINTERNET get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
+// Read whole, however long: a login answer's Set-Cookie block easily passes
+// a few thousand characters.
+std::string QueryRawHeaders(HINTERNET request) {
+  DWORD bytes = 0;
+  HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &bytes, nullptr);
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || bytes == 0 || bytes > kMaxRawHeaderBytes * 2) return {};
+  std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+  bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+  if (!HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, text.data(), &bytes, nullptr)) return {};
+  text.resize(std::min<std::size_t>(bytes / sizeof(wchar_t), text.size()));
+  if (const auto zero = text.find(L'\0'); zero != std::wstring::npos) text.resize(zero);
+  return Gbk(text);
+}
 
- private:
-  HINTERNET handle_ = nullptr;
-};
+std::optional<std::uint64_t> QueryContentLength(HINTERNET request) {
+  DWORD length = 0;
+  DWORD size = sizeof(length);
+  if (!HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr))
+    return std::nullopt;
+  return length;
+}
 
-class WinInetTransport final : public Transport {
- public:
-  explicit WinInetTransport(TransportOptions options) : options_(std::move(options)) {}
-  ~WinInetTransport() override { Close(); }
+// One request's handles and answer, shared by the calling thread and the
+// helper thread that makes the blocking calls. WinINet's own time-outs do not
+// bound a trickling answer or a stalled TLS handshake, so the caller waits
+// for the helper only until the deadline; then it leaves, closing the request
+// handle to abort the pending call, and the helper closes the rest whenever
+// its call returns. The handles are touched only under the lock, and never
+// once the exchange is abandoned.
+struct Exchange {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool started = false, done = false, abandoned = false, inCall = false;
+  HINTERNET root = nullptr, connection = nullptr, request = nullptr;
+  std::wstring headers;
+  std::string body;
+  // The answer, complete once `done`.
+  Bytes answer;
+  std::string rawHeaders;
+  std::optional<std::uint64_t> contentLength;
+  bool cut = false;
 
-  bool Open(std::string_view agent, const std::optional<std::string>& proxyList) override {
-    const std::wstring agentW = Wide(agent);
-    if (proxyList) {
-      const std::wstring proxyW = Wide(*proxyList);
-      root_ = InternetHandle(InternetOpenW(agentW.c_str(), INTERNET_OPEN_TYPE_PROXY, proxyW.c_str(), L"", 0));
-    } else {
-      root_ = InternetHandle(InternetOpenW(agentW.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+  void CloseHandles() {
+    for (HINTERNET* h : {&request, &connection, &root}) {
+      if (*h) InternetCloseHandle(*h);
+      *h = nullptr;
     }
-    if (!root_) return false;
-    SetTimeout(root_, INTERNET_OPTION_CONNECT_TIMEOUT, options_.connectTimeoutMs);
-    SetTimeout(root_, INTERNET_OPTION_RECEIVE_TIMEOUT, options_.receiveTimeoutMs);
-    SetTimeout(root_, INTERNET_OPTION_SEND_TIMEOUT, options_.receiveTimeoutMs);
-    return true;
   }
 
-  bool Connect(std::string_view host, int port) override {
-    if (!root_ || port < 0 || port > 65535) return false;
-    connection_ =
-        InternetHandle(InternetConnectW(root_.get(), Wide(host).c_str(), static_cast<INTERNET_PORT>(port),
-                                        L"", L"", INTERNET_SERVICE_HTTP, 0, 0));
-    return static_cast<bool>(connection_);
+  // Runs `call` on the request handle unless the exchange was abandoned. A
+  // deadline that passes between the check and the call is caught by the
+  // caller closing the handle, which the pending call then fails on.
+  template <class Call>
+  bool Blocking(Call call) {
+    HINTERNET handle = nullptr;
+    {
+      std::lock_guard lock(mutex);
+      if (abandoned || !request) return false;
+      inCall = true;
+      handle = request;
+    }
+    const bool ok = call(handle);
+    std::lock_guard lock(mutex);
+    inCall = false;
+    return ok && !abandoned;
   }
 
-  bool OpenRequest(std::string_view verb, std::string_view object, std::uint32_t flags) override {
-    if (!connection_) return false;
-    request_ = InternetHandle(HttpOpenRequestW(connection_.get(), Wide(verb).c_str(), Wide(object).c_str(),
-                                               L"HTTP/1.1", nullptr, nullptr, flags, 0));
-    if (!request_) return false;
-    // Set on the request as well: not every WinINet passes the root's down.
-    SetTimeout(request_, INTERNET_OPTION_RECEIVE_TIMEOUT, options_.receiveTimeoutMs);
-    SetTimeout(request_, INTERNET_OPTION_SEND_TIMEOUT, options_.receiveTimeoutMs);
-    return true;
-  }
-
-  bool Send(std::string_view headerText, std::string_view body) override {
-    if (!request_) return false;
-    const std::wstring headersW = Wide(headerText);
-    return HttpSendRequestW(request_.get(), headersW.c_str(), static_cast<DWORD>(headersW.size()),
-                            body.empty() ? nullptr : const_cast<char*>(body.data()),
-                            static_cast<DWORD>(body.size())) != FALSE;
-  }
-
-  std::size_t Read(Bytes& body) override {
-    if (!request_) return 0;
-    const std::size_t before = body.size();
-    body.resize(before + kReadPiece);
-    DWORD read = 0;
-    if (!InternetReadFile(request_.get(), body.data() + before, static_cast<DWORD>(kReadPiece), &read))
-      read = 0;
-    body.resize(before + read);
-    return read;
-  }
-
-  std::optional<std::uint64_t> ContentLength() override {
-    if (!request_) return std::nullopt;
-    DWORD length = 0;
-    DWORD size = sizeof(length);
-    if (!HttpQueryInfoW(request_.get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size,
-                        nullptr))
-      return std::nullopt;
-    return length;
-  }
-
-  // Read whole, however long: a login answer's Set-Cookie block easily
-  // passes a few thousand characters.
-  std::string RawHeaders() override {
-    if (!request_) return {};
-    DWORD bytes = 0;
-    HttpQueryInfoW(request_.get(), HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &bytes, nullptr);
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || bytes == 0) return {};
-    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (!HttpQueryInfoW(request_.get(), HTTP_QUERY_RAW_HEADERS_CRLF, text.data(), &bytes, nullptr)) return {};
-    text.resize(std::min<std::size_t>(bytes / sizeof(wchar_t), text.size()));
-    if (const auto zero = text.find(L'\0'); zero != std::wstring::npos) text.resize(zero);
-    return Gbk(text);
-  }
-
-  void Close() override {
-    request_.Reset();
-    connection_.Reset();
-    root_.Reset();
-  }
-
- private:
-  static void SetTimeout(const InternetHandle& handle, DWORD option, int ms) {
-    DWORD value = static_cast<DWORD>(std::max(ms, 1));
-    InternetSetOptionW(handle.get(), option, &value, sizeof(value));
+  // The helper's part: send, read the whole body, take the headers.
+  void Run() {
+    Blocking([this](HINTERNET r) {
+      return HttpSendRequestW(r, headers.c_str(), static_cast<DWORD>(headers.size()),
+                              body.empty() ? nullptr : body.data(), static_cast<DWORD>(body.size())) != FALSE;
+    });
+    Bytes got;
+    std::string raw;
+    std::optional<std::uint64_t> length;
+    bool over = false;
+    Blocking([&](HINTERNET r) {
+      raw = QueryRawHeaders(r);
+      length = QueryContentLength(r);
+      return true;
+    });
+    try {
+      if (length && *length <= kMaxBodyBytes) got.reserve(static_cast<std::size_t>(*length));
+      for (;;) {
+        const std::size_t before = got.size();
+        got.resize(before + kReadPiece);
+        DWORD read = 0;
+        const bool ok = Blocking([&](HINTERNET r) {
+          return InternetReadFile(r, got.data() + before, static_cast<DWORD>(kReadPiece), &read) != FALSE;
+        });
+        got.resize(before + (ok ? read : 0));
+        if (!ok || read == 0) break;
+        if (got.size() > kMaxBodyBytes) {
+          over = true;
+          break;
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      over = true;
+    }
+    std::lock_guard lock(mutex);
+    answer = std::move(got);
+    rawHeaders = std::move(raw);
+    contentLength = length;
+    cut = over;
+    done = true;
+    if (abandoned) CloseHandles();
+    ended.notify_all();
   }
 
   // Bigger pieces than the customary 1 KB: the same bytes, fewer calls.
   static constexpr std::size_t kReadPiece = 64 * 1024;
+};
+
+class WinInetTransport final : public Transport {
+ public:
+  explicit WinInetTransport(TransportOptions options)
+      : options_(std::move(options)), exchange_(std::make_shared<Exchange>()) {}
+  ~WinInetTransport() override { Close(); }
+
+  void Limit(RequestClock::time_point deadline, int) override { deadline_ = deadline; }
+
+  bool Open(std::string_view agent, const std::optional<std::string>& proxyList) override {
+    const std::wstring agentW = Wide(agent);
+    HINTERNET root = nullptr;
+    if (proxyList) {
+      const std::wstring proxyW = Wide(*proxyList);
+      root = InternetOpenW(agentW.c_str(), INTERNET_OPEN_TYPE_PROXY, proxyW.c_str(), L"", 0);
+    } else {
+      root = InternetOpenW(agentW.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    }
+    std::lock_guard lock(exchange_->mutex);
+    exchange_->root = root;
+    if (!root) return false;
+    SetTimeout(root, INTERNET_OPTION_CONNECT_TIMEOUT, options_.connectTimeoutMs);
+    SetTimeout(root, INTERNET_OPTION_RECEIVE_TIMEOUT, options_.receiveTimeoutMs);
+    SetTimeout(root, INTERNET_OPTION_SEND_TIMEOUT, options_.receiveTimeoutMs);
+    return true;
+  }
+
+  bool Connect(std::string_view host, int port) override {
+    std::lock_guard lock(exchange_->mutex);
+    if (!exchange_->root || port < 0 || port > 65535) return false;
+    exchange_->connection =
+        InternetConnectW(exchange_->root, Wide(host).c_str(), static_cast<INTERNET_PORT>(port), L"", L"",
+                         INTERNET_SERVICE_HTTP, 0, 0);
+    return exchange_->connection != nullptr;
+  }
+
+  bool OpenRequest(std::string_view verb, std::string_view object, std::uint32_t flags) override {
+    std::lock_guard lock(exchange_->mutex);
+    if (!exchange_->connection) return false;
+    // Redirects are followed above the wire, within the routine's bound:
+    // WinINet's own following has none.
+    HINTERNET request =
+        HttpOpenRequestW(exchange_->connection, Wide(verb).c_str(), Wide(object).c_str(), L"HTTP/1.1",
+                         nullptr, nullptr, flags | INTERNET_FLAG_NO_AUTO_REDIRECT, 0);
+    exchange_->request = request;
+    if (!request) return false;
+    // Set on the request as well: not every WinINet passes the root's down.
+    SetTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, options_.receiveTimeoutMs);
+    SetTimeout(request, INTERNET_OPTION_SEND_TIMEOUT, options_.receiveTimeoutMs);
+    return true;
+  }
+
+  bool Send(std::string_view headerText, std::string_view body) override {
+    std::shared_ptr<Exchange> exchange = exchange_;
+    {
+      std::lock_guard lock(exchange->mutex);
+      if (!exchange->request || exchange->started) return false;
+      exchange->headers = Wide(headerText);
+      exchange->body = body;
+      exchange->started = true;
+    }
+    try {
+      std::thread([exchange] { exchange->Run(); }).detach();
+    } catch (const std::system_error&) {
+      exchange->Run();  // no thread to be had: unbounded, but an answer all the same
+    }
+    std::unique_lock lock(exchange->mutex);
+    const auto done = [&] { return exchange->done; };
+    if (deadline_ == RequestClock::time_point::max()) exchange->ended.wait(lock, done);
+    if (!exchange->ended.wait_until(lock, deadline_, done)) {
+      exchange->abandoned = true;
+      if (exchange->inCall && exchange->request) {
+        InternetCloseHandle(exchange->request);  // aborts the pending call
+        exchange->request = nullptr;
+      }
+      return false;
+    }
+    return !exchange->rawHeaders.empty();
+  }
+
+  std::size_t Read(Bytes& body) override {
+    std::lock_guard lock(exchange_->mutex);
+    if (!exchange_->done || exchange_->abandoned || exchange_->answer.empty()) return 0;
+    const std::size_t n = exchange_->answer.size();
+    if (body.empty())
+      body.swap(exchange_->answer);
+    else
+      body.append(exchange_->answer);
+    exchange_->answer.clear();
+    exchange_->answer.shrink_to_fit();
+    return n;
+  }
+
+  std::optional<std::uint64_t> ContentLength() override {
+    std::lock_guard lock(exchange_->mutex);
+    return exchange_->done ? exchange_->contentLength : std::nullopt;
+  }
+
+  std::string RawHeaders() override {
+    std::lock_guard lock(exchange_->mutex);
+    return exchange_->done && !exchange_->abandoned ? exchange_->rawHeaders : std::string();
+  }
+
+  bool Abandoned() const override {
+    std::lock_guard lock(exchange_->mutex);
+    return exchange_->abandoned || exchange_->cut;
+  }
+
+  void Close() override {
+    std::lock_guard lock(exchange_->mutex);
+    // A helper still in a call closes the handles itself when it returns.
+    if (exchange_->started && !exchange_->done) {
+      exchange_->abandoned = true;
+      return;
+    }
+    exchange_->CloseHandles();
+  }
+
+ private:
+  static void SetTimeout(HINTERNET handle, DWORD option, int ms) {
+    DWORD value = static_cast<DWORD>(std::max(ms, 1));
+    InternetSetOptionW(handle, option, &value, sizeof(value));
+  }
 
   TransportOptions options_;
-  InternetHandle root_, connection_, request_;
+  RequestClock::time_point deadline_ = RequestClock::time_point::max();
+  std::shared_ptr<Exchange> exchange_;
 };
 
 }  // namespace
 
-std::unique_ptr<Transport> MakePlatformTransport(const TransportOptions& options) {
+std::unique_ptr<Transport> MakeWireTransport(const TransportOptions& options) {
   return std::make_unique<WinInetTransport>(options);
 }
 

@@ -6,6 +6,7 @@
 
 #include "http_lab.h"
 #include "test_text.h"
+#include "web/encoding.h"
 #include "web/text.h"
 
 namespace vexo::test {
@@ -150,7 +151,7 @@ TEST(HttpWire, EndlessMovedIsBounded) {
   Text raw;
   Fetch(Lab().HttpBase() + "/lab/loop?tag=" + tag, {.noRedirect = true, .rawHeaders = &raw});
   EXPECT_EQ(raw.rfind("HTTP/1.1 301", 0), 0u) << raw;
-  EXPECT_EQ(Lab().CountRequests("tag=" + tag), 1 + kMaxMovedFollowUps);
+  EXPECT_EQ(Lab().CountRequests("tag=" + tag), 1 + kMaxRedirects);
 }
 
 TEST(HttpWire, FoundIsFollowedByTheTransportUnlessNoRedirect) {
@@ -167,6 +168,23 @@ TEST(HttpWire, FoundIsFollowedByTheTransportUnlessNoRedirect) {
   EXPECT_EQ(raw.rfind("HTTP/1.1 302", 0), 0u) << raw;
   EXPECT_EQ(location, Lab().HttpBase() + "/lab/landing/found");
   EXPECT_EQ(Lab().CountRequests("tag=" + tag2), 1);
+}
+
+// Redirects followed for the routine (not by the platform's client): a POST
+// kept through a "307" with its body and cookie line, but never carried from
+// https to http.
+TEST(HttpWire, RedirectFromHttpsToHttpDropsTheBodyAndTheCookieLine) {
+  for (const bool fromHttps : {false, true}) {
+    const std::string tag = NewTag();
+    const std::string landing = Lab().HttpBase() + "/lab/echo?tag=" + tag;
+    const std::string url = (fromHttps ? Lab().HttpsBase() : Lab().HttpBase()) +
+                            "/lab/redirect?status=307&to=" + UrlEncode(landing);
+    Text cookies = tag + "c=1";
+    const Text echo = Fetch(url, {.method = 1, .formBody = "secret=" + tag, .cookies = &cookies});
+    EXPECT_EQ(echo.rfind((fromHttps ? "GET " : "POST ") + std::string("/lab/echo?tag=") + tag, 0), 0u) << echo;
+    EXPECT_EQ(Has(echo, "Cookie: " + tag + "c=1"), !fromHttps) << echo;
+    EXPECT_EQ(echo.ends_with("secret=" + tag), !fromHttps) << echo;
+  }
 }
 
 TEST(HttpWire, HttpsWithTheTrustedAuthority) {

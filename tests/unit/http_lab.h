@@ -17,6 +17,7 @@ class HttpLab {
   virtual std::string HttpBase() const = 0;       // "http://127.0.0.1:port"
   virtual std::string HttpsBase() const = 0;      // "https://localhost:port"
   virtual std::string ProxyHostPort() const = 0;  // a sandbox server, acting as HTTP proxy
+  virtual int HostilePort() const = 0;            // the misbehaving servers
   // Requests the sandbox received whose target holds `needle`.
   virtual int CountRequests(std::string_view needle) = 0;
   // The platform transport, trusting the sandbox's authority.

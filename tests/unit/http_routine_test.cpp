@@ -18,6 +18,7 @@ struct Sent {
   std::string verb, object;
   std::uint32_t flags = 0;
   std::string headers, body;
+  int redirectBudget = -1;  // what the routine let the transport follow
 };
 
 struct Script {
@@ -26,6 +27,7 @@ struct Script {
   };
   std::deque<Answer> answers;  // one per request; the last one repeats
   int failStep = 0;            // 1: open, 2: connect, 3: request
+  int followsEach = 0;         // redirects the transport claims to follow per request, within its budget
   std::vector<Sent> sent;
 
   TransportFactory Factory();
@@ -69,6 +71,8 @@ class ScriptedTransport final : public Transport {
   std::optional<std::uint64_t> ContentLength() override { return answer_.body.size(); }
   std::string RawHeaders() override { return answer_.raw; }
   void Close() override {}
+  void Limit(RequestClock::time_point, int redirects) override { Now().redirectBudget = redirects; }
+  int RedirectsFollowed() const override { return std::min(script_.followsEach, script_.sent.back().redirectBudget); }
 
  private:
   Sent& Now() { return script_.sent.back(); }
@@ -302,7 +306,7 @@ TEST(HttpRoutine, MovedFollowUpsAreBounded) {
   Script script;
   script.answers.push_back({"HTTP/1.1 301 Moved Permanently\r\nLocation: http://a.example\r\n\r\n", "again"});
   EXPECT_EQ(HttpFetchText("http://a.example/loop", {}, script.Factory()), "again");
-  EXPECT_EQ(static_cast<int>(script.sent.size()), 1 + kMaxMovedFollowUps);
+  EXPECT_EQ(static_cast<int>(script.sent.size()), 1 + kMaxRedirects);
 }
 
 TEST(HttpRoutine, FoundIsNotFollowedByTheRoutine) {
@@ -324,6 +328,45 @@ TEST(HttpRoutine, RawHeadersLongerThan5000AreReadWhole) {
   HttpFetchText("http://a/", {.newCookies = &newCookies, .location = &location}, script.Factory());
   EXPECT_EQ(location, "http://b.example/");
   EXPECT_EQ(Split(newCookies, "; ").size(), 80u);
+}
+
+// The transport's own following and the routine's "301" follow-ups share one
+// bound: whatever the transport followed is gone from the routine's.
+TEST(HttpRoutine, TransportRedirectsAndMovedFollowUpsShareOneBound) {
+  Script script;
+  script.followsEach = 3;
+  script.answers.push_back({"HTTP/1.1 301 Moved Permanently\r\nLocation: http://a.example\r\n\r\n", "again"});
+  EXPECT_EQ(HttpFetchText("http://a.example/loop", {}, script.Factory()), "again");
+  ASSERT_EQ(script.sent.size(), 3u);
+  EXPECT_EQ(script.sent[0].redirectBudget, kMaxRedirects);
+  EXPECT_EQ(script.sent[1].redirectBudget, kMaxRedirects - 3 - 1);
+  EXPECT_EQ(script.sent[2].redirectBudget, kMaxRedirects - 2 * (3 + 1));
+
+  Script held;
+  held.answers.push_back({"HTTP/1.1 200 OK\r\n\r\n", "x"});
+  HttpFetchText("http://a.example/", {.noRedirect = true}, held.Factory());
+  EXPECT_EQ(held.sent[0].redirectBudget, 0);
+}
+
+// A "301" from https to http: the follow-up is a GET without the body and
+// without the cookie line; the answer's cookies are still merged.
+TEST(HttpRoutine, MovedFromHttpsToHttpCarriesNoBodyAndNoCookieLine) {
+  Script script;
+  script.answers.push_back(
+      {"HTTP/1.1 301 Moved Permanently\r\nLocation: http://b.example\r\nSet-Cookie: s=2; path=/\r\n\r\n", ""});
+  script.answers.push_back({"HTTP/1.1 200 OK\r\n\r\n", "landed"});
+  Text cookies = "a=1";
+  EXPECT_EQ(HttpFetchText("https://a.example/p", {.method = 1, .formBody = "secret=1", .cookies = &cookies},
+                          script.Factory()),
+            "landed");
+  ASSERT_EQ(script.sent.size(), 2u);
+  EXPECT_EQ(script.sent[0].verb, "POST");
+  EXPECT_EQ(script.sent[0].body, "secret=1");
+  EXPECT_NE(script.sent[0].headers.find("Cookie: a=1"), std::string::npos);
+  EXPECT_EQ(script.sent[1].verb, "GET");
+  EXPECT_EQ(script.sent[1].body, "");
+  EXPECT_EQ(script.sent[1].headers.find("Cookie"), std::string::npos) << script.sent[1].headers;
+  EXPECT_EQ(cookies, "s=2; a=1");
 }
 
 }  // namespace

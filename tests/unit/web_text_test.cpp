@@ -54,6 +54,45 @@ TEST(Find, LongRunsOfLettersKeepBoundaries) {
   EXPECT_EQ(Find(text, "Z", 5002), 5003);
 }
 
+// The finder that the marker loops share must give what a fresh search
+// gives, for every start, rising or falling: runs of lead bytes of either
+// parity, a lead byte before a byte below 0x40, 0x80 and 0xFF among them.
+TEST(Find, FinderAgreesWithAFreshSearchFromEveryStart) {
+  // Reference: character starts by walking from the first byte.
+  const auto reference = [](const std::string& text, const std::string& sought, int start) {
+    std::size_t i = 0;
+    const std::size_t from = start <= 1 ? 0 : static_cast<std::size_t>(start - 1);
+    while (i < text.size()) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      const bool pair = b >= 0x81 && b != 0xFF && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x40;
+      if (i >= from && !sought.empty() && text.compare(i, sought.size(), sought) == 0)
+        return static_cast<int>(i) + 1;
+      i += pair ? 2 : 1;
+    }
+    return -1;
+  };
+  const std::string texts[] = {B("\xB0\xB0\xB0\xB0\xB0\x41\xB0\x41"),
+                                B("\xB0\xB0\xB0\xB0\x41\xB0\x41"),
+                                B("\xB0\x30\xB0\xB0\x80\xB0\xB0\x41"),
+                                B("\xFF\xB0\xB0\xB0\x41\xB0\xB0\xB0\x41"),
+                                B("x[x]\xC4\xE3[\xC4\xE3]\x41\xB0\xB0\x41"),
+                                B("\xA1\xBE\xC4\xE3\xA1\xBF\xA1\xBE")};
+  const std::string soughts[] = {"A", B("\xB0\x41"), B("\xB0\xB0"), B("\xA1\xBF"), "[", "]"};
+  for (const std::string& text : texts) {
+    for (const std::string& sought : soughts) {
+      TextFinder rising(text), falling(text);
+      const int n = static_cast<int>(text.size()) + 1;
+      for (int start = 0; start <= n; ++start) {
+        EXPECT_EQ(rising.Find(sought, start), reference(text, sought, start)) << test::Hex(text) << " " << start;
+        EXPECT_EQ(Find(text, sought, start), reference(text, sought, start)) << test::Hex(text) << " " << start;
+      }
+      for (int start = n; start >= 0; --start)
+        EXPECT_EQ(falling.Find(sought, start), reference(text, sought, start)) << test::Hex(text) << " " << start;
+    }
+  }
+}
+
 TEST(LeftRightMiddle, Limits) {
   EXPECT_EQ(Left("abc", 2), "ab");
   EXPECT_EQ(Left("abc", 0), "");

@@ -144,6 +144,12 @@ void AddLabRoutes(httplib::Server& server, const std::atomic<bool>& stopping) {
     res.set_header("Location", "http://127.0.0.1:" + PortOf(req) + "/lab/landing/found");
     res.set_content("found", "text/plain");
   });
+  // A redirect of the asked status to the asked address ("to"), on any server.
+  both("/lab/redirect", [](const httplib::Request& req, httplib::Response& res) {
+    res.status = IntParam(req, "status", 302);
+    res.set_header("Location", req.get_param_value("to"));
+    res.set_content("redirect", "text/plain");
+  });
   both("/lab/slow", [&stopping](const httplib::Request& req, httplib::Response& res) {
     const auto until =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(IntParam(req, "ms", 5000));

@@ -111,7 +111,8 @@ bool Sandbox::Start() {
   AddAdminRoutes();
   if (!StartServer(*admin_, options_.fixedPorts ? VEXO_SANDBOX_ADMIN_PORT : 0)) return false;
   adminPort_ = admin_->port;
-  return true;
+  hostile_ = std::make_unique<HostileLab>(log_);
+  return hostile_->Start(options_.fixedPorts ? VEXO_SANDBOX_HOSTILE_PORT : 0);
 }
 
 void Sandbox::Stop() {
@@ -122,6 +123,8 @@ void Sandbox::Stop() {
   };
   for (auto& running : running_) stop(*running);
   if (admin_) stop(*admin_);
+  if (hostile_) hostile_->Stop();
+  hostile_.reset();
   running_.clear();
   admin_.reset();
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "sandbox/hostile_lab.h"
 #include "sandbox/request_log.h"
 #include "sandbox/scripts.h"
 #include "sandbox/service.h"
@@ -40,6 +41,8 @@ class Sandbox {
   // "http://127.0.0.1:port", or "https://localhost:port" for a TLS service.
   std::string BaseUrl(std::string_view service) const;
   int AdminPort() const { return adminPort_; }
+  // The misbehaving servers (hostile_lab.h).
+  int HostilePort() const { return hostile_ ? hostile_->Port() : 0; }
   // The authority's certificate, for clients to trust.
   std::filesystem::path CaFile() const;
   std::vector<std::pair<std::string, int>> Ports() const;
@@ -59,6 +62,7 @@ class Sandbox {
   std::vector<std::unique_ptr<Service>> services_;
   std::vector<std::unique_ptr<Running>> running_;
   std::unique_ptr<Running> admin_;
+  std::unique_ptr<HostileLab> hostile_;
   int adminPort_ = 0;
   std::filesystem::path caFile_;
   RequestLog log_;

@@ -1,0 +1,100 @@
+#include "web/redirect.h"
+
+#include <charconv>
+
+namespace vexo::http {
+namespace {
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && ToLowerAscii(text.substr(0, prefix.size())) == prefix;
+}
+
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// "host[:port]" after the scheme of an absolute address.
+std::optional<Address> ParseAbsolute(bool secure, std::string_view rest) {
+  const std::size_t end = rest.find_first_of("/?#");
+  std::string_view authority = rest.substr(0, end);
+  Address to{.secure = secure, .host = {}, .port = secure ? 443 : 80, .object = {}};
+  const std::string_view tail = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+  if (!tail.starts_with('/')) to.object.push_back('/');
+  to.object.append(tail);
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority.remove_prefix(at + 1);
+  if (const std::size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
+    const std::string_view digits = authority.substr(colon + 1);
+    int port = 0;
+    const auto [ptr, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (error != std::errc() || ptr != digits.data() + digits.size() || port <= 0 || port > 65535)
+      return std::nullopt;
+    to.port = port;
+    authority = authority.substr(0, colon);
+  }
+  if (authority.empty()) return std::nullopt;
+  to.host = ToLowerAscii(authority);
+  return to;
+}
+
+}  // namespace
+
+int StatusCode(std::string_view rawHeaders) {
+  if (!StartsWithIgnoringCase(rawHeaders, "http/")) return 0;
+  const std::size_t blank = rawHeaders.find(' ');
+  if (blank == std::string_view::npos || rawHeaders.size() < blank + 4) return 0;
+  int status = 0;
+  const char* first = rawHeaders.data() + blank + 1;
+  const auto [ptr, error] = std::from_chars(first, first + 3, status);
+  return error == std::errc() && ptr == first + 3 ? status : 0;
+}
+
+bool IsRedirectStatus(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::optional<Text> LocationHeader(std::string_view rawHeaders) {
+  constexpr std::string_view kName = "location:";
+  std::size_t at = rawHeaders.find("\r\n");
+  while (at != std::string_view::npos) {
+    const std::size_t begin = at + 2;
+    const std::size_t end = rawHeaders.find("\r\n", begin);
+    const std::string_view line = rawHeaders.substr(begin, end == std::string_view::npos ? end : end - begin);
+    if (StartsWithIgnoringCase(line, kName)) return Text(TrimView(line.substr(kName.size())));
+    at = end;
+  }
+  return std::nullopt;
+}
+
+std::optional<Address> ResolveLocation(const Address& from, std::string_view location) {
+  location = TrimView(location);
+  if (location.empty()) return std::nullopt;
+  if (StartsWithIgnoringCase(location, "https://")) return ParseAbsolute(true, location.substr(8));
+  if (StartsWithIgnoringCase(location, "http://")) return ParseAbsolute(false, location.substr(7));
+  if (location.starts_with("//")) return ParseAbsolute(from.secure, location.substr(2));
+  // Any other scheme ("ftp:", "file:", "javascript:") is not followed.
+  const std::size_t colon = location.find(':');
+  if (colon != std::string_view::npos && location.find_first_of("/?#") > colon) return std::nullopt;
+  Address to = from;
+  if (location.front() == '/') {
+    to.object = Text(location);
+  } else {
+    const std::string_view path = std::string_view(from.object).substr(0, from.object.find_first_of("?#"));
+    to.object = Text(path.substr(0, path.rfind('/') + 1)) + Text(location);
+  }
+  return to;
+}
+
+Text WithoutCookieLines(std::string_view headerText) {
+  Text out;
+  for (const Text& line : Split(headerText, "\r\n")) {
+    if (StartsWithIgnoringCase(line, "cookie:")) continue;
+    if (!out.empty()) out += "\r\n";
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace vexo::http

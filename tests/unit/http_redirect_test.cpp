@@ -1,0 +1,69 @@
+// Where a redirect answer sends the next request, as the platform's client
+// reads it: status, Location header, and the address it resolves to.
+#include <gtest/gtest.h>
+
+#include "web/redirect.h"
+
+namespace vexo::http {
+namespace {
+
+TEST(Redirect, StatusAndLocationOfTheAnswer) {
+  EXPECT_EQ(StatusCode("HTTP/1.1 302 Found\r\n\r\n"), 302);
+  EXPECT_EQ(StatusCode("http/1.0 200\r\n"), 200);
+  EXPECT_EQ(StatusCode("HTTP/1.1 3x2 Odd\r\n"), 0);
+  EXPECT_EQ(StatusCode(""), 0);
+  EXPECT_EQ(StatusCode("HTTP/1.1 30"), 0);
+  for (const int s : {301, 302, 303, 307, 308}) EXPECT_TRUE(IsRedirectStatus(s)) << s;
+  for (const int s : {200, 300, 304, 305, 0}) EXPECT_FALSE(IsRedirectStatus(s)) << s;
+
+  EXPECT_EQ(LocationHeader("HTTP/1.1 302 Found\r\nlocation:  /next \r\n\r\n"), "/next");
+  // Only the Location header itself: not Content-Location, not the status line.
+  EXPECT_EQ(LocationHeader("HTTP/1.1 302 Location: x\r\nContent-Location: /c\r\n\r\n"), std::nullopt);
+}
+
+struct ResolveCase {
+  const char* location;
+  bool secure;
+  const char* host;
+  int port;
+  const char* object;
+};
+
+class RedirectResolve : public testing::TestWithParam<ResolveCase> {};
+
+TEST_P(RedirectResolve, LocationResolvesFromTheCurrentAddress) {
+  const Address from{.secure = true, .host = "a.example", .port = 8443, .object = "/dir/page?q=1"};
+  const ResolveCase& c = GetParam();
+  const std::optional<Address> to = ResolveLocation(from, c.location);
+  ASSERT_TRUE(to) << c.location;
+  EXPECT_EQ(to->secure, c.secure) << c.location;
+  EXPECT_EQ(to->host, c.host) << c.location;
+  EXPECT_EQ(to->port, c.port) << c.location;
+  EXPECT_EQ(to->object, c.object) << c.location;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locations, RedirectResolve,
+    testing::Values(ResolveCase{"http://B.example/x?y", false, "b.example", 80, "/x?y"},
+                    ResolveCase{"HTTPS://b.example:9/", true, "b.example", 9, "/"},
+                    ResolveCase{"https://b.example", true, "b.example", 443, "/"},
+                    ResolveCase{"http://u:p@b.example:81?q", false, "b.example", 81, "/?q"},
+                    ResolveCase{"//c.example/z", true, "c.example", 443, "/z"},
+                    ResolveCase{"/root?x=1", true, "a.example", 8443, "/root?x=1"},
+                    ResolveCase{"other", true, "a.example", 8443, "/dir/other"},
+                    ResolveCase{"  next?a:b  ", true, "a.example", 8443, "/dir/next?a:b"}));
+
+TEST(Redirect, UnusableLocationsAreNotFollowed) {
+  const Address from{.secure = false, .host = "a", .port = 80, .object = "/"};
+  for (const char* location : {"", "   ", "ftp://b/", "javascript:alert(1)", "http://", "http://b:0/",
+                               "http://b:99999/", "http://b:8x/", "https://:443/"})
+    EXPECT_EQ(ResolveLocation(from, location), std::nullopt) << location;
+}
+
+TEST(Redirect, CookieLinesAreDropped) {
+  EXPECT_EQ(WithoutCookieLines("Referer: r\r\nCookie: a=1\r\nAccept: */*\r\ncookie: b=2"),
+            "Referer: r\r\nAccept: */*");
+}
+
+}  // namespace
+}  // namespace vexo::http

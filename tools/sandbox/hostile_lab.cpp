@@ -1,0 +1,193 @@
+#include "sandbox/hostile_lab.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+namespace vexo::sandbox {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kTrickleStep = std::chrono::milliseconds(500);
+
+class Connection {
+ public:
+  Connection(int socket, const std::atomic<bool>& stopping)
+      : socket_(socket), stopping_(stopping), until_(Clock::now() + HostileLab::kConnectionLimit) {}
+  ~Connection() { close(socket_); }
+
+  bool Alive() const { return !stopping_ && Clock::now() < until_; }
+
+  // False once the client has gone.
+  bool Write(std::string_view bytes) {
+    while (!bytes.empty() && Alive()) {
+      pollfd p{socket_, POLLOUT, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return bytes.empty();
+  }
+
+  // Waits `step`, or less when the client closes; false once it has gone.
+  bool Pause(Clock::duration step) {
+    const auto end = Clock::now() + step;
+    while (Alive() && Clock::now() < end) {
+      pollfd p{socket_, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) {
+        char scratch[512];
+        if (recv(socket_, scratch, sizeof scratch, 0) <= 0) return false;
+      }
+    }
+    return Alive();
+  }
+
+  // The request head, up to its empty line; a TLS record comes back as it is.
+  std::string ReadHead() {
+    std::string head;
+    while (Alive() && head.size() < 64 * 1024 && head.find("\r\n\r\n") == std::string::npos) {
+      pollfd p{socket_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = recv(socket_, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      head.append(buffer, static_cast<std::size_t>(n));
+      if (static_cast<unsigned char>(head[0]) == 0x16) break;  // a TLS handshake record
+    }
+    return head;
+  }
+
+ private:
+  int socket_;
+  const std::atomic<bool>& stopping_;
+  Clock::time_point until_;
+};
+
+void Trickle(Connection& c, std::string_view head, char byte) {
+  if (!c.Write(head)) return;
+  while (c.Pause(kTrickleStep) && c.Write(std::string_view(&byte, 1))) {
+  }
+}
+
+std::string HostOf(const std::string& head) {
+  const auto at = head.find("\r\nHost:");
+  if (at == std::string::npos) return "127.0.0.1";
+  const auto begin = head.find_first_not_of(' ', at + 7);
+  const auto end = head.find("\r\n", begin);
+  return head.substr(begin, end - begin);
+}
+
+std::string TagOf(const std::string& target) {
+  const auto at = target.find("tag=");
+  if (at == std::string::npos) return {};
+  const auto end = target.find_first_of("&/?", at + 4);
+  return target.substr(at + 4, end == std::string::npos ? end : end - at - 4);
+}
+
+void Misbehave(Connection& c, const std::string& head, const std::string& target) {
+  const std::string path = target.substr(0, target.find('?'));
+  if (path == "/hostile/trickle-body") {
+    Trickle(c, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n", 'b');
+  } else if (path == "/hostile/trickle-header") {
+    Trickle(c, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Slow: ", 'h');
+  } else if (path == "/hostile/endless-302" || path == "/hostile/endless-301") {
+    const bool moved = path.ends_with("301");
+    // Back to the same path and tag, however the client built this target
+    // (the routine appends its own path and query to a "301" Location).
+    c.Write(std::string(moved ? "HTTP/1.1 301 Moved Permanently" : "HTTP/1.1 302 Found") + "\r\nLocation: http://" +
+            HostOf(head) + path + "?tag=" + TagOf(target) +
+            "\r\nContent-Length: 4\r\nConnection: close\r\n\r\nloop");
+  } else if (path == "/hostile/endless-body") {
+    if (!c.Write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n"))
+      return;
+    const std::string block(64 * 1024, 'e');
+    while (c.Write(block)) {
+    }
+  } else if (path == "/hostile/huge-header") {
+    if (!c.Write("HTTP/1.1 200 OK\r\n")) return;
+    const std::string line = "X-Huge: " + std::string(1000, 'h') + "\r\n";
+    while (c.Write(line)) {
+    }
+  } else if (path == "/hostile/silent") {
+    while (c.Pause(kTrickleStep)) {
+    }
+  } else {
+    c.Write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  }
+}
+
+}  // namespace
+
+bool HostileLab::Start(int port) {
+  stopping_ = false;
+  listener_ = socket(AF_INET, SOCK_STREAM, 0);
+  if (listener_ < 0) return false;
+  const int yes = 1;
+  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  socklen_t length = sizeof address;
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener_, 64) != 0 ||
+      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(listener_);
+    listener_ = -1;
+    return false;
+  }
+  port_ = ntohs(address.sin_port);
+  acceptor_ = std::thread([this] { AcceptLoop(); });
+  return true;
+}
+
+void HostileLab::Stop() {
+  stopping_ = true;
+  if (acceptor_.joinable()) acceptor_.join();
+  if (listener_ >= 0) close(listener_);
+  listener_ = -1;
+  std::vector<std::thread> connections;
+  {
+    std::lock_guard lock(mutex_);
+    connections.swap(connections_);
+  }
+  for (std::thread& t : connections) t.join();
+}
+
+void HostileLab::AcceptLoop() {
+  while (!stopping_) {
+    pollfd p{listener_, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    const int socket = accept(listener_, nullptr, nullptr);
+    if (socket < 0) continue;
+    std::lock_guard lock(mutex_);
+    connections_.emplace_back([this, socket] { Serve(socket); });
+  }
+}
+
+void HostileLab::Serve(int socket) {
+  Connection c(socket, stopping_);
+  const std::string head = c.ReadHead();
+  if (head.empty()) return;
+  if (static_cast<unsigned char>(head[0]) == 0x16) {
+    log_.Add({"hostile", "TLS", "/hostile/tls-stall", {}, {}});
+    // A server hello record of 16 KB announced, then its bytes one at a time.
+    Trickle(c, std::string_view("\x16\x03\x03\x40\x00", 5), '\0');
+    return;
+  }
+  const auto firstBlank = head.find(' ');
+  const auto secondBlank = head.find(' ', firstBlank + 1);
+  if (firstBlank == std::string::npos || secondBlank == std::string::npos) return;
+  const std::string method = head.substr(0, firstBlank);
+  const std::string target = head.substr(firstBlank + 1, secondBlank - firstBlank - 1);
+  log_.Add({"hostile", method, target, {}, {}});
+  Misbehave(c, head, target);
+}
+
+}  // namespace vexo::sandbox

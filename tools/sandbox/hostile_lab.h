@@ -1,0 +1,53 @@
+// Servers that misbehave on purpose, for the request routine's bounds: a raw
+// loopback socket, since a well-behaved HTTP server cannot trickle a header
+// line or stall a TLS handshake. The path of the request picks the misdeed:
+//   /hostile/trickle-body    headers, then the body at 2 bytes a second
+//   /hostile/trickle-header  a header line at 2 bytes a second, never ended
+//   /hostile/endless-302     "302" to itself, for ever
+//   /hostile/endless-301     "301" to itself, for ever
+//   /hostile/endless-body    a body without length that never ends
+//   /hostile/huge-header     header lines without end
+//   /hostile/silent          reads the request and answers nothing
+// A TLS ClientHello on the same port is answered with a handshake record
+// that trickles and never completes.
+// Every connection ends by itself after kConnectionLimit, or when the lab stops.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "sandbox/request_log.h"
+
+namespace vexo::sandbox {
+
+class HostileLab {
+ public:
+  explicit HostileLab(RequestLog& log) : log_(log) {}
+  ~HostileLab() { Stop(); }
+  HostileLab(const HostileLab&) = delete;
+  HostileLab& operator=(const HostileLab&) = delete;
+
+  // On 127.0.0.1:`port`, or any free port for 0; false when it cannot bind.
+  bool Start(int port);
+  void Stop();
+  int Port() const { return port_; }
+
+  static constexpr std::chrono::seconds kConnectionLimit{120};
+
+ private:
+  void AcceptLoop();
+  void Serve(int socket);
+
+  RequestLog& log_;
+  std::atomic<bool> stopping_{false};
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread acceptor_;
+  std::mutex mutex_;
+  std::vector<std::thread> connections_;
+};
+
+}  // namespace vexo::sandbox
