@@ -9,6 +9,7 @@
 #include "favorites/favorites_page.h"
 #include "search/search_actions.h"
 #include "ui/window_thread.h"
+#include "update/update_check.h"
 
 namespace vexo {
 
@@ -19,6 +20,7 @@ void BindMainWindowHandlers() {
   BindLoginHandlers(MainForm());
   BindOfflineHandlers(MainForm());
   BindFavoritesHandlers(MainForm());
+  BindUpdateCheck(MainForm());
 }
 
 int RunProgram() {
