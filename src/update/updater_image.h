@@ -7,7 +7,7 @@
 namespace vexo {
 
 // The updater's executable file, byte for byte; nullopt when it cannot be
-// read. Windows: a resource of the client. Linux: the file named by
+// read. Windows: data built into the client. Linux: the file named by
 // VEXO_UPDATER_IMAGE (the headless driver's stand-in).
 std::optional<std::string> UpdaterImageBytes();
 

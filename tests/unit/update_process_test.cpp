@@ -6,17 +6,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/codepage.h"
 #include "platform/process.h"
+#include "test_paths.h"
 
 namespace vexo {
 namespace {
 
-std::string Gbk(const std::filesystem::path& path) {
-  return platform::WideToMultiByte(
-      platform::kCodePageGbk,
-      platform::MultiByteToWide(platform::kCodePageUtf8, reinterpret_cast<const char*>(path.u8string().c_str())));
-}
+using test::GbkPath;
 
 TEST(EndProcessesOfFile, OnlyThatFileNotTheSameNameElsewhere) {
   const std::filesystem::path sleeper = VEXO_SLEEPER;
@@ -27,14 +23,14 @@ TEST(EndProcessesOfFile, OnlyThatFileNotTheSameNameElsewhere) {
   for (const auto& copy : {run, other}) {
     std::filesystem::create_directories(copy.parent_path());
     std::filesystem::copy_file(sleeper, copy);
-    ASSERT_TRUE(platform::StartProgram(Gbk(copy))) << copy;
+    ASSERT_TRUE(platform::StartProgram(GbkPath(copy))) << copy;
   }
   // Both have to be running before anything is ended.
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  EXPECT_EQ(platform::EndProcessesOfFile(Gbk(run)), 1);
-  EXPECT_EQ(platform::EndProcessesOfFile(Gbk(run)), 0);
-  EXPECT_EQ(platform::EndProcessesOfFile(Gbk(other)), 1);
-  EXPECT_EQ(platform::EndProcessesOfFile(Gbk(root / "run" / "missing.exe")), 0);
+  EXPECT_EQ(platform::EndProcessesOfFile(GbkPath(run)), 1);
+  EXPECT_EQ(platform::EndProcessesOfFile(GbkPath(run)), 0);
+  EXPECT_EQ(platform::EndProcessesOfFile(GbkPath(other)), 1);
+  EXPECT_EQ(platform::EndProcessesOfFile(GbkPath(root / "run" / "missing.exe")), 0);
   std::filesystem::remove_all(root);
 }
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/codepage.h"
+#include "test_paths.h"
 #include "update/updater/code_signature.h"
 
 namespace vexo {
@@ -15,12 +15,7 @@ namespace {
 
 const std::filesystem::path kSigned = VEXO_SIGNED_TEST_DIR;
 
-std::string Gbk(const std::filesystem::path& path) {
-  return platform::WideToMultiByte(
-      platform::kCodePageGbk,
-      platform::MultiByteToWide(platform::kCodePageUtf8,
-                                reinterpret_cast<const char*>(path.u8string().c_str())));
-}
+using test::GbkPath;
 
 TEST(CodeSignature, OnlyTheVendorsSignatureUnderATrustedRootPasses) {
   ASSERT_TRUE(std::filesystem::exists(kSigned / "sample-signed.exe"))
@@ -36,7 +31,7 @@ TEST(CodeSignature, OnlyTheVendorsSignatureUnderATrustedRootPasses) {
       {"sample-untrusted.exe", false},  // the vendor's key, certified by an untrusted root
       {"no-such-file.exe", false},
   };
-  for (const auto& c : kCases) EXPECT_EQ(IsVendorSigned(Gbk(kSigned / c.file)), c.accepted) << c.file;
+  for (const auto& c : kCases) EXPECT_EQ(IsVendorSigned(GbkPath(kSigned / c.file)), c.accepted) << c.file;
 }
 
 // Bytes after the signature are covered by no digest: the file is refused.
@@ -44,12 +39,12 @@ TEST(CodeSignature, BytesAppendedAfterTheSignatureAreRefused) {
   const std::filesystem::path copy = std::filesystem::temp_directory_path() / "vexo-appended-signed.exe";
   std::filesystem::copy_file(kSigned / "sample-signed.exe", copy,
                              std::filesystem::copy_options::overwrite_existing);
-  EXPECT_TRUE(IsVendorSigned(Gbk(copy)));
+  EXPECT_TRUE(IsVendorSigned(GbkPath(copy)));
   {
     std::ofstream out(copy, std::ios::binary | std::ios::app);
     out << "MZ appended payload";
   }
-  EXPECT_FALSE(IsVendorSigned(Gbk(copy)));
+  EXPECT_FALSE(IsVendorSigned(GbkPath(copy)));
   std::filesystem::remove(copy);
 }
 

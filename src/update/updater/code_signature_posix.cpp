@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "update/updater/code_signature.h"
 #include "update/updater/pe_layout.h"
+#include "update/updater/signer_pin.h"
 
 namespace vexo {
 namespace {
@@ -103,7 +104,8 @@ std::optional<std::string> ImageDigest(std::string_view file, const PeSignatureL
   return std::string(reinterpret_cast<const char*>(out), size);
 }
 
-std::string PublicKeyPin(X509* cert) {
+// SHA-256 of the certificate's public key info, raw.
+std::string PublicKeyHash(X509* cert) {
   unsigned char* der = nullptr;
   const int length = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(cert), &der);
   if (length <= 0) return {};
@@ -111,14 +113,7 @@ std::string PublicKeyPin(X509* cert) {
   unsigned int size = 0;
   const bool ok = EVP_Digest(der, static_cast<std::size_t>(length), hash, &size, EVP_sha256(), nullptr) == 1;
   OPENSSL_free(der);
-  if (!ok) return {};
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < size; ++i) {
-    hex += kHex[hash[i] >> 4];
-    hex += kHex[hash[i] & 15];
-  }
-  return hex;
+  return ok ? std::string(reinterpret_cast<const char*>(hash), size) : std::string();
 }
 
 bool SignerIsPinned(PKCS7* p7) {
@@ -127,8 +122,8 @@ bool SignerIsPinned(PKCS7* p7) {
   bool pinned = false;
   if (sk_X509_num(signers) == 1) {
     X509* signer = sk_X509_value(signers, 0);
-    pinned = (X509_get_extended_key_usage(signer) & XKU_CODE_SIGN) != 0 &&
-             PublicKeyPin(signer) == VEXO_VENDOR_SIGNER_PIN;
+    pinned =
+        (X509_get_extended_key_usage(signer) & XKU_CODE_SIGN) != 0 && IsPinnedSigner(PublicKeyHash(signer));
   }
   sk_X509_free(signers);
   return pinned;
@@ -146,7 +141,6 @@ StorePtr TrustedRoots() {
 }  // namespace
 
 bool IsVendorSigned(std::string_view gbkPath) {
-  if (std::string_view(VEXO_VENDOR_SIGNER_PIN).size() != 64) return false;
   const std::optional<std::string> file = platform::ReadFileBytes(gbkPath);
   if (!file) return false;
   const auto layout = ReadPeSignatureLayout(*file);

@@ -15,27 +15,19 @@
 #include "platform/files.h"
 #include "update/updater/code_signature.h"
 #include "update/updater/pe_layout.h"
+#include "update/updater/signer_pin.h"
 
 namespace vexo {
 namespace {
 
-std::string Hex(const unsigned char* bytes, DWORD size) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (DWORD i = 0; i < size; ++i) {
-    hex += kHex[bytes[i] >> 4];
-    hex += kHex[bytes[i] & 15];
-  }
-  return hex;
-}
-
-std::string PublicKeyPin(PCCERT_CONTEXT cert) {
+// SHA-256 of the certificate's public key info, raw.
+std::string PublicKeyHash(PCCERT_CONTEXT cert) {
   unsigned char hash[32];
   DWORD size = sizeof hash;
   if (!::CryptHashPublicKeyInfo(0, CALG_SHA_256, 0, X509_ASN_ENCODING, &cert->pCertInfo->SubjectPublicKeyInfo,
                                 hash, &size))
     return {};
-  return Hex(hash, size);
+  return std::string(reinterpret_cast<const char*>(hash), size);
 }
 
 // The signer's chain built and judged again by the base policy: a root the
@@ -106,14 +98,13 @@ class TrustCheck {
 }  // namespace
 
 bool IsVendorSigned(std::string_view gbkPath) {
-  if (std::string_view(VEXO_VENDOR_SIGNER_PIN).size() != 64) return false;
   const std::optional<std::string> file = platform::ReadFileBytes(gbkPath);
   if (!file || !ReadPeSignatureLayout(*file)) return false;
   const std::u16string wide = platform::MultiByteToWide(platform::kCodePageGbk, gbkPath);
   const TrustCheck check(std::wstring(wide.begin(), wide.end()));
   if (!check.Trusted()) return false;
   const PCCERT_CONTEXT signer = check.Signer();
-  return signer && PublicKeyPin(signer) == VEXO_VENDOR_SIGNER_PIN && ChainsToTrustedRoot(signer);
+  return signer && IsPinnedSigner(PublicKeyHash(signer)) && ChainsToTrustedRoot(signer);
 }
 
 }  // namespace vexo
