@@ -9,6 +9,7 @@
 
 #include "test_paths.h"
 #include "update/updater/code_signature.h"
+#include "update/updater/pe_layout.h"
 
 namespace vexo {
 namespace {
@@ -46,6 +47,21 @@ TEST(CodeSignature, BytesAppendedAfterTheSignatureAreRefused) {
   }
   EXPECT_FALSE(IsVendorSigned(GbkPath(copy)));
   std::filesystem::remove(copy);
+}
+
+// A cut-off download or a file that only looks like a program is refused
+// without reading past its end.
+TEST(CodeSignature, CutOffAndBogusFilesHaveNoSignatureLayout) {
+  std::ifstream in(kSigned / "sample-signed.exe", std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(ReadPeSignatureLayout(file).has_value());
+  for (size_t size = 0; size < file.size(); size += 61)
+    EXPECT_FALSE(ReadPeSignatureLayout(std::string_view(file).substr(0, size)).has_value()) << size;
+  std::string bogus = file.substr(0, 0x40);
+  bogus[0x3c] = '\xff';  // the PE header "lies" far past the end
+  bogus[0x3f] = '\x7f';
+  EXPECT_FALSE(ReadPeSignatureLayout(bogus).has_value());
+  EXPECT_FALSE(ReadPeSignatureLayout("MZ").has_value());
 }
 
 }  // namespace
