@@ -119,8 +119,6 @@ void MinimizeMainWindow() { MainForm().window.Minimize(); }
 
 void QuitProgram() { EndProgram(0); }
 
-void UpdateCheckTimerTick() {}
-
 void BindShell() {
   MainWindow& form = MainForm();
   form.window.onCreated = MainWindowCreated;
@@ -128,7 +126,6 @@ void BindShell() {
   form.最小化BN.onClick = MinimizeMainWindow;
   form.关闭窗口BN.onClick = QuitProgram;
   form.右键菜单.OnPick("退出软件", QuitProgram);
-  form.时钟1.onTick = UpdateCheckTimerTick;
 
   struct PlaceholderBox {
     ui::TextBox& box;

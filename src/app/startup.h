@@ -25,12 +25,9 @@ void MainWindowDestroyed();
 void MinimizeMainWindow();
 // 关闭窗口BN and "退出软件": the program ends at once, without asking.
 void QuitProgram();
-// The window's timer brings the update check; the check itself comes with
-// the update subsystem, and until then a tick does nothing.
-void UpdateCheckTimerTick();
 
 // Binds the window's creation and destruction, its own buttons, the exit
-// menu item, the timer and the placeholder boxes.
+// menu item and the placeholder boxes (the timer is the update check's).
 void BindShell();
 
 }  // namespace vexo

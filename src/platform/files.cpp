@@ -61,4 +61,11 @@ bool DeleteFileAt(std::string_view gbkPath) {
   return std::filesystem::remove(ToFsPath(gbkPath), ec) && !ec;
 }
 
+bool RenameFile(std::string_view gbkFrom, std::string_view gbkTo) {
+  if (gbkFrom.empty() || gbkTo.empty()) return false;
+  std::error_code ec;
+  std::filesystem::rename(ToFsPath(gbkFrom), ToFsPath(gbkTo), ec);
+  return !ec;
+}
+
 }  // namespace vexo::platform

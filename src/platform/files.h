@@ -20,5 +20,7 @@ bool CreateFolder(std::string_view gbkPath);
 bool WriteFileBytes(std::string_view gbkPath, std::string_view bytes);
 std::optional<std::string> ReadFileBytes(std::string_view gbkPath);
 bool DeleteFileAt(std::string_view gbkPath);
+// Gives a file another name in the same folder, replacing what had that name.
+bool RenameFile(std::string_view gbkFrom, std::string_view gbkTo);
 
 }  // namespace vexo::platform

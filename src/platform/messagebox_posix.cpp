@@ -1,15 +1,25 @@
 // The Linux build asks nobody: VEXO_ANSWER=yes stands in for a user who agrees;
-// anything else answers No.
+// anything else answers No. Each question is recorded in VEXO_QUESTIONS_LOG
+// (GBK, caption then text) when that is set.
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "platform/messagebox.h"
 
 namespace vexo::platform {
 
-bool AskYesNo(std::string_view, std::string_view) {
+bool AskYesNo(std::string_view gbkText, std::string_view gbkCaption) {
+  if (const char* log = std::getenv("VEXO_QUESTIONS_LOG"); log && *log) {
+    std::ofstream out(log, std::ios::app | std::ios::binary);
+    out << gbkCaption << ' ' << gbkText << '\n';
+  }
   const char* answer = std::getenv("VEXO_ANSWER");
   return answer && std::strcmp(answer, "yes") == 0;
+}
+
+bool AskYesNoUnowned(std::string_view gbkText, std::string_view gbkCaption) {
+  return AskYesNo(gbkText, gbkCaption);
 }
 
 }  // namespace vexo::platform

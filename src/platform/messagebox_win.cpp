@@ -12,11 +12,18 @@ std::wstring Wide(std::string_view gbk) {
   return std::wstring(w.begin(), w.end());
 }
 
+bool Ask(HWND owner, std::string_view gbkText, std::string_view gbkCaption, UINT icon) {
+  return ::MessageBoxW(owner, Wide(gbkText).c_str(), Wide(gbkCaption).c_str(), MB_YESNO | icon) == IDYES;
+}
+
 }  // namespace
 
 bool AskYesNo(std::string_view gbkText, std::string_view gbkCaption) {
-  return ::MessageBoxW(::GetActiveWindow(), Wide(gbkText).c_str(), Wide(gbkCaption).c_str(),
-                       MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return Ask(::GetActiveWindow(), gbkText, gbkCaption, MB_ICONQUESTION);
+}
+
+bool AskYesNoUnowned(std::string_view gbkText, std::string_view gbkCaption) {
+  return Ask(nullptr, gbkText, gbkCaption, MB_ICONINFORMATION);
 }
 
 }  // namespace vexo::platform

@@ -10,8 +10,13 @@ namespace vexo::platform {
 std::string ProgramFolder();
 // The program file's name with extension, without folder (GBK).
 std::string ProgramFileName();
-// Starts a program file without waiting for it.
+// Starts a program file without waiting for it. The Linux build records the
+// path in VEXO_STARTED_LOG instead when that is set (tests start nothing).
 bool StartProgram(std::string_view gbkPath);
+// Ends every other process whose program file is exactly this file (full
+// path, not merely the same name) and waits a little for each to go; the
+// number of processes ended.
+int EndProcessesOfFile(std::string_view gbkPath);
 // Ends the own process at once, without running handlers or destructors.
 [[noreturn]] void EndProcess(int exitCode);
 

@@ -1,11 +1,15 @@
 // The own program on the Linux build. VEXO_PROGRAM_PATH stands in for the
 // program file, so that a test can place the program on the desktop.
+#include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+#include <thread>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -34,9 +38,36 @@ std::string ProgramFileName() { return GbkFromUtf8(ProgramPath().filename().stri
 
 bool StartProgram(std::string_view gbkPath) {
   const std::string path = ToFsPath(gbkPath).string();
+  if (const char* log = std::getenv("VEXO_STARTED_LOG"); log && *log) {
+    std::ofstream out(log, std::ios::app | std::ios::binary);
+    out << gbkPath << '\n';
+    return static_cast<bool>(out);
+  }
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   pid_t pid = 0;
   return ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0;
+}
+
+int EndProcessesOfFile(std::string_view gbkPath) {
+  std::error_code ec;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(ToFsPath(gbkPath), ec);
+  if (ec || target.empty()) return 0;
+  int ended = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string pidText = it->path().filename().string();
+    if (pidText.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(pidText));
+    if (pid == ::getpid()) continue;
+    std::error_code linkError;
+    const std::filesystem::path image = std::filesystem::read_symlink(it->path() / "exe", linkError);
+    if (linkError || image != target) continue;
+    if (::kill(pid, SIGKILL) != 0) continue;
+    ++ended;
+    for (int i = 0; i < 50 && ::kill(pid, 0) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ended;
 }
 
 void EndProcess(int exitCode) { std::_Exit(exitCode); }

@@ -1,6 +1,8 @@
 // The own program file and other programs through the Win32 process functions.
 #include <windows.h>
+// After windows.h, which they need.
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <string>
 
@@ -25,6 +27,39 @@ std::wstring ModulePath() {
 
 std::string Gbk(std::wstring_view w) { return WideToMultiByte(kCodePageGbk, std::u16string(w.begin(), w.end())); }
 
+struct Handle {
+  HANDLE h;
+  ~Handle() {
+    if (h && h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+  }
+};
+
+std::wstring FullPath(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD got = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (got == 0) return {};
+    if (got < full.size()) {
+      full.resize(got);
+      return full;
+    }
+    full.resize(got);
+  }
+}
+
+std::wstring ImagePath(HANDLE process) {
+  std::wstring image(32768, L'\0');
+  DWORD size = static_cast<DWORD>(image.size());
+  if (!::QueryFullProcessImageNameW(process, 0, image.data(), &size)) return {};
+  image.resize(size);
+  return image;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return !a.empty() && ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
 
 std::string ProgramFolder() {
@@ -45,6 +80,27 @@ bool StartProgram(std::string_view gbkPath) {
   const auto result =
       reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
+}
+
+int EndProcessesOfFile(std::string_view gbkPath) {
+  const std::u16string w = MultiByteToWide(kCodePageGbk, gbkPath);
+  const std::wstring target = FullPath(std::wstring(w.begin(), w.end()));
+  if (target.empty()) return 0;
+  Handle snapshot{::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)};
+  if (snapshot.h == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  int ended = 0;
+  for (BOOL more = ::Process32FirstW(snapshot.h, &entry); more; more = ::Process32NextW(snapshot.h, &entry)) {
+    if (entry.th32ProcessID == ::GetCurrentProcessId()) continue;
+    Handle process{::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                                 entry.th32ProcessID)};
+    if (!process.h || !SamePath(ImagePath(process.h), target)) continue;
+    if (!::TerminateProcess(process.h, 0)) continue;
+    ++ended;
+    ::WaitForSingleObject(process.h, 5000);
+  }
+  return ended;
 }
 
 void EndProcess(int exitCode) { ::ExitProcess(static_cast<UINT>(exitCode)); }

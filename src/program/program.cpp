@@ -10,6 +10,7 @@
 #include "program/navigation.h"
 #include "search/search_actions.h"
 #include "ui/window_thread.h"
+#include "update/update_check.h"
 
 namespace vexo {
 
@@ -21,6 +22,7 @@ void BindMainWindowHandlers() {
   BindOfflineHandlers(MainForm());
   BindFavoritesHandlers(MainForm());
   BindPlayHandlers(MainForm());
+  BindUpdateCheck(MainForm());
 }
 
 int RunProgram() {

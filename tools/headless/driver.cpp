@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 #include "app/form/popup_host_window.h"
+#include "app/form/updater_window.h"
 #include "app/globals.h"
 #include "app/hosts.h"
 #include "app/main_window.h"
@@ -19,6 +21,7 @@
 #include "sandbox/sandbox.h"
 #include "search/search_seams.h"
 #include "ui/headless/headless.h"
+#include "update/updater/updater.h"
 
 namespace vexo::headless_driver {
 namespace {
@@ -38,6 +41,11 @@ std::optional<long long> Number(std::string_view text) {
 platform::ThreadRef LatestWorker() {
   std::lock_guard lock(WorkerThreadMutex);
   return WorkerThread;
+}
+
+// The window whose controls a name means first: the updater's once it runs.
+ui::Window* FirstWindow() {
+  return UpdaterForm().Loaded() ? &UpdaterForm().window : &MainForm().window;
 }
 
 // Each run of characters from `allowed` after `prefix`, as `mark` makes it;
@@ -120,7 +128,8 @@ std::string VolatileMasks::Apply(std::string text) {
   return text;
 }
 
-Driver::Driver(DriverOptions options, std::ostream& out) : options_(std::move(options)), out_(out) {
+Driver::Driver(DriverOptions options, std::ostream& out)
+    : options_(std::move(options)), out_(out), driverThread_(std::this_thread::get_id()) {
   std::error_code ec;
   for (const char* folder : kClientFolders) std::filesystem::create_directories(options_.root / folder, ec);
   const auto set = [](const char* name, const std::filesystem::path& value) {
@@ -133,10 +142,40 @@ Driver::Driver(DriverOptions options, std::ostream& out) : options_(std::move(op
   set("VEXO_WEB_CACHE_DIR", options_.root / "WebCache");
   // The key that protects a remembered password: the driver's, never the user's.
   set("VEXO_USER_KEY_FILE", options_.root / "key" / "user.key");
-  EndProgram = [this](int exitCode) {
-    ended_ = true;
-    Note("program ended with exit code " + std::to_string(exitCode));
-  };
+  // Programs are recorded, not started; the client's updater image is this file.
+  set("VEXO_STARTED_LOG", options_.root / "started.txt");
+  set("VEXO_QUESTIONS_LOG", options_.root / "questions.txt");
+  set("VEXO_UPDATER_IMAGE", options_.root / "Updater" / "Updata.exe");
+  EndProgram = [this](int exitCode) { ProgramEnded("program ended with exit code " + std::to_string(exitCode)); };
+  UpdaterEnd = [this](int exitCode) { ProgramEnded("updater ended with exit code " + std::to_string(exitCode)); };
+}
+
+// An end on the driver's thread (a click) shows at once; one from a worker
+// shows when the driver next waits, so that the transcript does not depend
+// on how fast the worker was.
+void Driver::ProgramEnded(const std::string& note) {
+  {
+    std::lock_guard lock(endMutex_);
+    pendingEnd_ = note;
+  }
+  if (std::this_thread::get_id() == driverThread_) SettleEnd();
+}
+
+bool Driver::SettleEnd() {
+  std::string note;
+  {
+    std::lock_guard lock(endMutex_);
+    note.swap(pendingEnd_);
+  }
+  if (note.empty()) return ended_;
+  ended_ = true;
+  Note(note);
+  return true;
+}
+
+bool Driver::EndPending() {
+  std::lock_guard lock(endMutex_);
+  return !pendingEnd_.empty();
 }
 
 void Driver::Note(const std::string& utf8) {
@@ -146,10 +185,15 @@ void Driver::Note(const std::string& utf8) {
 bool Driver::Run(const std::vector<Action>& actions) {
   bool allDone = true;
   for (const Action& action : actions) {
-    if (ended_) {
+    // The updater runs after the client has ended, as Updata.exe would; what
+    // the ended program left can still be read back.
+    const bool afterEnd = action.verb == "updater" || action.verb == "dump" || action.verb == "requests" ||
+                          action.verb == "downloaded" || action.verb == "wait";
+    if (ended_ && !afterEnd) {
       Note("! line " + std::to_string(action.line) + ": the program has ended");
       return false;
     }
+    if (action.verb == "updater") ended_ = false;
     out_ << "> " << action.source << '\n';
     const bool setupVerb = action.verb == "program" || action.verb == "file" || action.verb == "answer";
     bool done = false;
@@ -165,6 +209,7 @@ bool Driver::Run(const std::vector<Action>& actions) {
     if (!done) allDone = false;
   }
   if (!started_ && !ended_) Start();
+  SettleEnd();
   return allDone;
 }
 
@@ -217,6 +262,28 @@ bool Driver::Perform(const Action& action) {
     return true;
   }
   if (verb == "wait") return WaitForWorkers();
+  if (verb == "updater") {
+    // A new start of the updater: its window goes and comes again.
+    if (UpdaterForm().Loaded()) UpdaterForm().window.Destroy();
+    BindUpdater(UpdaterForm());
+    if (!UpdaterForm().Load()) return Note("! the updater's window cannot be loaded"), false;
+    return true;
+  }
+  if (verb == "downloaded") {
+    // `downloaded all`: until the download has been dealt with to its end.
+    const bool all = GbkToUtf8(action.target) == "all";
+    const auto bytes = Number(GbkToUtf8(action.target));
+    if (!all && (!bytes || *bytes < 0)) return Note("! downloaded takes a number of bytes or all"), false;
+    const bool reached = hl::RunUntil(
+        [&] {
+          return EndPending() ||
+                 (all ? UpdaterDownloadOver() : UpdaterBytesReceived() >= static_cast<std::uint64_t>(*bytes));
+        },
+        options_.waitLimitMs);
+    SettleEnd();
+    if (!reached) Note("! the download has not come that far");
+    return reached;
+  }
   if (verb == "provider") {
     const std::string number = GbkToUtf8(action.target);
     if (number.size() > 1 || (number.size() == 1 && (number[0] < '1' || number[0] > '5')))
@@ -246,7 +313,7 @@ bool Driver::Perform(const Action& action) {
     if (!hl::PickMenuItem(caption)) Note("! no open menu has that item");
     return true;
   }
-  ui::Control* control = hl::Find(action.target, &MainForm().window);
+  ui::Control* control = hl::Find(action.target, FirstWindow());
   if (!control) control = hl::Find(action.target);
   if (!control) {
     Note("! no control named so");
@@ -315,8 +382,8 @@ void Driver::RememberWorker() {
   workers_.erase(std::remove_if(workers_.begin(), workers_.end(),
                                 [](const platform::ThreadRef& w) { return !w.Running(); }),
                  workers_.end());
-  platform::ThreadRef latest = LatestWorker();
-  if (latest.Running()) workers_.push_back(std::move(latest));
+  for (platform::ThreadRef latest : {LatestWorker(), UpdaterWorker()})
+    if (latest.Running()) workers_.push_back(std::move(latest));
 }
 
 // Every worker started so far, and those they lead to (a page entry started
@@ -328,6 +395,7 @@ bool Driver::WaitForWorkers() {
         return workers_.empty();
       },
       options_.waitLimitMs);
+  SettleEnd();
   if (!done) Note("! a worker is still running");
   return done;
 }
@@ -338,6 +406,11 @@ bool Driver::SandboxAction(const Action& action) {
   if (!options_.sandbox) return Note("! the sandbox does not run in this driver"), false;
   if (action.verb == "forget") {
     options_.sandbox->Log().Clear();
+    return true;
+  }
+  // `sandbox off`: every service stops; the client finds no network.
+  if (GbkToUtf8(action.target) == "off" && action.rest.empty()) {
+    options_.sandbox->Stop();
     return true;
   }
   sandbox::Service* service = options_.sandbox->Find(GbkToUtf8(action.target));
@@ -469,7 +542,7 @@ bool Driver::Dump(const Action& action) {
     Note("clock " + std::to_string(hl::Now()) + " ms");
     return true;
   }
-  ui::Control* control = hl::Find(action.target, &MainForm().window);
+  ui::Control* control = hl::Find(action.target, FirstWindow());
   if (!control) control = hl::Find(action.target);
   if (!control) {
     Note("! no control named so");

@@ -9,10 +9,14 @@
 //              puts a text in a box the user cannot reach.
 // Watching:    watch TABS notes each page change of the container.
 // Time:        wait (every worker ends, prompt delays passing on the driven
-//              clock), advance MS.
+//              clock), advance MS, downloaded N|all (the updater's download
+//              has N bytes / has been dealt with, or the updater ended).
+// The updater: updater (Updata.exe runs: its window is created; also after
+//              the client has ended).
 // Seams:       provider 1-5 (the next searches' provider; nothing: random),
 //              call/job ROUTINE (ShowPrompt, HidePromptLater, PlayCurrentLink).
-// The sandbox: sandbox SERVICE KEY [VALUE] (a service's Set), requests [TEXT]
+// The sandbox: sandbox SERVICE KEY [VALUE] (a service's Set), sandbox off
+//              (every service stops: no network), requests [TEXT]
 //              (the requests received, bodies included), forget (empties the
 //              log).
 // Read back:   dump CONTROL | all | settings | files | file PATH | clipboard |
@@ -22,8 +26,10 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/thread.h"
@@ -80,11 +86,19 @@ class Driver {
   void RememberWorker();
   bool WaitForWorkers();
   void Note(const std::string& utf8);
+  // The client or the updater ended (its process would be gone).
+  void ProgramEnded(const std::string& note);
+  // Shows an end reported from a worker; true once the program has ended.
+  bool SettleEnd();
+  bool EndPending();
 
   DriverOptions options_;
   std::ostream& out_;
   bool started_ = false;
   bool ended_ = false;
+  std::thread::id driverThread_;
+  std::mutex endMutex_;
+  std::string pendingEnd_;  // an end reported from a worker, not yet shown
   std::vector<platform::ThreadRef> workers_;
   VolatileMasks masks_;
 };

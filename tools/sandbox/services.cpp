@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/hosts.h"
+#include "sandbox/bulletin_service.h"
 #include "sandbox/cloud_service.h"
 #include "sandbox/notice_service.h"
 #include "sandbox/offline_captcha_service.h"
@@ -44,7 +45,7 @@ std::vector<std::unique_ptr<Service>> MakeServices() {
       {"provider3", "ProviderHost3", false, [] { return MakeProvider(3); }},
       {"provider4", "ProviderHost4", false, [] { return MakeProvider(4); }},
       {"provider5", "ProviderHost5", false, [] { return MakeProvider(5); }},
-      {"bulletin", "BulletinUrl", false},
+      {"bulletin", "BulletinUrl", false, [] { return std::unique_ptr<Service>(new BulletinService); }},
   };
   std::vector<std::unique_ptr<Service>> services;
   for (const Entry& e : kEntries)

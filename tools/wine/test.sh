@@ -45,6 +45,11 @@ trust=":"
 if [ -f "$cadir/ca.pem" ] && [ -f "$build/tests/http_trust_ca.exe" ]; then
   trust="\"$here/run.sh\" \"$build/tests/http_trust_ca.exe\" <\"$cadir/ca.pem\" || echo 'test.sh: could not trust the sandbox authority'"
 fi
+# The test code-signing root likewise (the updater's signature tests).
+signroot=$root/build/codesign-keys/root.pem
+if [ -f "$signroot" ] && [ -f "$build/tests/http_trust_ca.exe" ]; then
+  trust="$trust; \"$here/run.sh\" \"$build/tests/http_trust_ca.exe\" <\"$signroot\" || echo 'test.sh: could not trust the code-signing test root'"
+fi
 
 # The screen DPI test sets the prefix's LogPixels for a while; one that was
 # cut off before putting it back must not leave the next run at another DPI.
