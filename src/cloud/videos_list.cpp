@@ -1,15 +1,14 @@
 #include "cloud/videos_list.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "app/globals.h"
 #include "app/hosts.h"
+#include "cloud/answer_records.h"
 #include "cloud/offline_rows.h"
 #include "web/encoding.h"
-#include "web/extract.h"
 
 namespace vexo {
 namespace {
@@ -18,12 +17,15 @@ constexpr double kBytesPerGb = 1073741824.0;  // 2^30
 // Lifts values such as 0.285 * 100, stored a hair below 28.5, over the half.
 constexpr double kRoundingNudge = 0.000000000001;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 }  // namespace
 
 Text VideoListUrl() {
-  return "http://" + std::string(hosts::CloudApiHost) + "/api/categorylist?category=1&page=1&num=1000&clienttype=8";
+  return "http://" + std::string(hosts::CloudApiHost) +
+         "/api/categorylist?category=1&page=1&num=1000&clienttype=8";
 }
 
 Text FileDeleteUrl() {
@@ -31,9 +33,13 @@ Text FileDeleteUrl() {
          "/api/filemanager?opera=delete&clienttype=8&devuid=B&channel=000&version=4.4.0.6";
 }
 
-Text FileDeleteBody(std::string_view path) { return "filelist=[\"" + UrlEncode(path, true, true) + "\"]"; }
+Text FileDeleteBody(std::string_view path) {
+  return "filelist=[\"" + UrlEncode(path, true, true) + "\"]";
+}
 
-Text ClearFolderBody() { return "filelist=[\"" + std::string(CloudFolder) + "\"]"; }
+Text ClearFolderBody() {
+  return "filelist=[\"" + std::string(CloudFolder) + "\"]";
+}
 
 std::int64_t ReadSizeBytes(std::string_view text) {
   std::size_t i = 0;
@@ -68,22 +74,21 @@ Text FormatSizeGb(std::string_view sizeText) {
 }
 
 std::vector<VideoRow> ParseVideoList(std::string_view answer) {
-  Text text(answer);
-  std::replace(text.begin(), text.end(), '"', '\'');
-  TextList names, sizes, paths, md5s;
-  TextBetweenAll(text, "server_filename':'", "'", names);
-  TextBetweenAll(text, "size':", ",", sizes);
-  TextBetweenAll(text, "path':'", "'", paths);
-  TextBetweenAll(text, "'md5':'", "'", md5s);
+  enum { kName, kSize, kPath, kMd5 };
+  const std::vector<std::string_view> fields{"server_filename", "size", "path", "md5"};
+  // The service writes UTF-8; an answer that is not UTF-8 is read as GBK.
+  std::optional<std::vector<AnswerRecord>> records = AnswerRecords(answer, fields);
+  if (!records) records = GbkAnswerRecords(answer, fields);
   std::vector<VideoRow> rows;
-  rows.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  rows.reserve(records->size());
+  for (const AnswerRecord& record : *records) {
     VideoRow row;
-    row.key = RowKey(i + 1);
-    row.name = UnescapeUnicode(names[i]);
-    if (i < sizes.size()) row.size = FormatSizeGb(sizes[i]);
-    if (i < paths.size()) row.path = UnescapeUnicode(paths[i]);
-    row.md5 = ItemOrEmpty(md5s, i);
+    row.key = RowKey(rows.size() + 1);
+    row.name = record[kName].text;
+    if (!record[kSize].text.empty()) row.size = FormatSizeGb(record[kSize].text);
+    // The path names the file to delete: only an exact one is kept.
+    if (record[kPath].exact) row.path = record[kPath].text;
+    row.md5 = record[kMd5].text;
     rows.push_back(std::move(row));
   }
   return rows;
