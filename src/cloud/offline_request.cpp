@@ -12,7 +12,9 @@ namespace {
 constexpr std::string_view kAppId = "250528";
 
 // Plain mode: the text's own GBK bytes, not its UTF-8 form.
-Text EncodePlain(std::string_view text) { return UrlEncode(text, true, false); }
+Text EncodePlain(std::string_view text) {
+  return UrlEncode(text, true, false);
+}
 
 constexpr AddTaskOutcome kOutcomes[] = {
     {"no permission", "你没有登录百度帐号，请重新登录！！", AddTaskStep::ShowLoginPage},
@@ -22,13 +24,14 @@ constexpr AddTaskOutcome kOutcomes[] = {
     {"vcode is needed", "请输入验证码！", AddTaskStep::ShowCaptcha},
     {"", "", AddTaskStep::ShowVideoPage},
 };
-constexpr AddTaskOutcome kUnknownOutcome = {"", "", AddTaskStep::KeepWaiting};
+constexpr AddTaskOutcome kFailedOutcome = {"", kAddTaskFailedText, AddTaskStep::ReportFailure};
 
 }  // namespace
 
 Text AddTaskUrl(std::string_view loginToken) {
-  return "http://" + std::string(hosts::CloudApiHost) + "/rest/2.0/services/cloud_dl?bdstoken=" +
-         std::string(loginToken) + "&channel=chunlei&clienttype=0&web=1";
+  return "http://" + std::string(hosts::CloudApiHost) +
+         "/rest/2.0/services/cloud_dl?bdstoken=" + std::string(loginToken) +
+         "&channel=chunlei&clienttype=0&web=1";
 }
 
 Text AddTaskBody(std::string_view link, std::string_view typedCaptcha, std::string_view vcode,
@@ -37,22 +40,29 @@ Text AddTaskBody(std::string_view link, std::string_view typedCaptcha, std::stri
   const Text source = EncodePlain(link);
   const Text head = "method=add_task&app_id=" + std::string(kAppId);
   if (typedCaptcha.empty()) return head + "&save_path=" + folder + "&source_url=" + source;
-  return head + "&file_sha1=&save_path=" + folder + "&task_from=0&t=" + std::string(stamp) + "&source_url=" +
-         source + "&type=4&input=" + std::string(typedCaptcha) + "&vcode=" + std::string(vcode);
+  return head + "&file_sha1=&save_path=" + folder + "&task_from=0&t=" + std::string(stamp) +
+         "&source_url=" + source + "&type=4&input=" + std::string(typedCaptcha) +
+         "&vcode=" + std::string(vcode);
 }
 
 AddTaskAnswer ReadAddTaskAnswer(std::string_view answer) {
-  return {TextBetween(answer, "error_msg:", ","), TextBetween(answer, "vcode:", ",")};
+  const Text taskId = TextBetween(answer, "task_id:", ",");
+  const bool named = !taskId.empty() && taskId[0] >= '0' && taskId[0] <= '9';
+  return {TextBetween(answer, "error_msg:", ","), TextBetween(answer, "vcode:", ","), named};
 }
 
 Text OfflineCaptchaUrl(std::string_view answer) {
-  return "http://" + std::string(hosts::OfflineCaptchaHost) + "/genimage?" + TextBetween(answer, "genimage?", ",");
+  return "http://" + std::string(hosts::OfflineCaptchaHost) + "/genimage?" +
+         TextBetween(answer, "genimage?", ",");
 }
 
-const AddTaskOutcome& AddTaskOutcomeFor(std::string_view errorText) {
+const AddTaskOutcome& AddTaskOutcomeFor(const AddTaskAnswer& answer) {
   for (const AddTaskOutcome& o : kOutcomes)
-    if (o.errorText == errorText) return o;
-  return kUnknownOutcome;
+    if (o.errorText == answer.errorText) {
+      if (o.step == AddTaskStep::ShowVideoPage && !answer.hasTaskId) break;
+      return o;
+    }
+  return kFailedOutcome;
 }
 
 }  // namespace vexo

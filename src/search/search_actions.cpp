@@ -21,7 +21,7 @@
 
 namespace vexo {
 
-std::function<void()> AddTaskJobHook;
+std::function<void()> StartAddTaskHook;
 std::function<void(const std::string& resultLink)> PlayResultLinkHook;
 
 namespace {
@@ -144,7 +144,7 @@ void AddResultToCloud() {
   CurrentLink.Set(SelectedResultLink());
   ShowPrompt();
   form.提示框提示标签.SetText(kAddingToCloudText);
-  if (AddTaskJobHook) StartWorker(AddTaskJobHook);
+  if (StartAddTaskHook) StartAddTaskHook();
 }
 
 void PlaySelectedResult() {

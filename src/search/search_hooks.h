@@ -7,9 +7,10 @@
 
 namespace vexo {
 
-// The add-task job of the offline downloads (reads CurrentLink, reports in
-// the prompt box). Empty: "加入百度云" shows the waiting text and starts nothing.
-extern std::function<void()> AddTaskJobHook;
+// Starts the add-task job of the offline downloads with the link now in
+// CurrentLink (it reports in the prompt box). Runs on the window thread.
+// Empty: "加入百度云" shows the waiting text and starts nothing.
+extern std::function<void()> StartAddTaskHook;
 
 // Plays a result link ("破解迅雷"). Empty: the pick does nothing.
 extern std::function<void(const std::string& resultLink)> PlayResultLinkHook;

@@ -3,6 +3,7 @@
 // the client sends read back from the sandbox's log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "app/navigation.h"
 #include "cloud/offline_add.h"
 #include "cloud/offline_bind.h"
+#include "cloud/offline_request.h"
 #include "cloud/page_entry.h"
 #include "cloud/tasks_request.h"
 #include "sandbox/cloud_service.h"
@@ -32,14 +34,16 @@ constexpr int kLimitMs = 20000;
 const std::string kHashA = "0123456789ABCDEF0123456789ABCDEF01234567";
 const std::string kHashB = "89ABCDEF0123456789ABCDEF0123456789ABCDEF";
 const std::string kHashC = "FEDCBA9876543210FEDCBA9876543210FEDCBA98";
-std::string Magnet(const std::string& hash) { return "magnet:?xt=urn:btih:" + hash; }
+std::string Magnet(const std::string& hash) {
+  return "magnet:?xt=urn:btih:" + hash;
+}
 
 class CloudScenario : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(ui::InitWindowThread());
-    sandbox_ = new sandbox::Sandbox({.fixedPorts = true, .caDir = std::filesystem::temp_directory_path() /
-                                                                     "vexo-cloud-test-ca"});
+    sandbox_ = new sandbox::Sandbox(
+        {.fixedPorts = true, .caDir = std::filesystem::temp_directory_path() / "vexo-cloud-test-ca"});
     ASSERT_TRUE(sandbox_->Start()) << "the sandbox's ports are in use";
   }
   static void TearDownTestSuite() {
@@ -53,7 +57,9 @@ class CloudScenario : public ::testing::Test {
     InitGlobals();
     MainWindow& form = MainForm();
     // Entering a page loads it, as MoviePageChanged does at its end.
-    form.B我的影片选择夹.onPageChanged = [] { LoadMoviePageOnEntry(MainForm().B我的影片选择夹.CurrentPage()); };
+    form.B我的影片选择夹.onPageChanged = [] {
+      LoadMoviePageOnEntry(MainForm().B我的影片选择夹.CurrentPage());
+    };
     BindOfflineHandlers(form);
     ASSERT_TRUE(form.Load());
     Cloud().Set("finish_delay_ms", "-1");
@@ -134,7 +140,9 @@ TEST_F(CloudScenario, FromAResultToAFinishedVideoAndBothDeleted) {
   EXPECT_EQ(Caption(), "正在添加到百度云,请稍后......");
   WaitFor([] { return Requests("categorylist") == 1 && PromptHidden(); });
   ASSERT_EQ(Bodies("cloud_dl").size(), 1u);
-  EXPECT_EQ(Bodies("cloud_dl")[0], "method=add_task&app_id=250528&save_path=%2FVexo&source_url=magnet%3A%3Fxt%3Durn%3Abtih%3A" + kHashA);
+  EXPECT_EQ(
+      Bodies("cloud_dl")[0],
+      "method=add_task&app_id=250528&save_path=%2FVexo&source_url=magnet%3A%3Fxt%3Durn%3Abtih%3A" + kHashA);
   // Success shows the cloud video page, whose entry loads the list.
   EXPECT_EQ(form.A高级选择夹.CurrentPage(), kPageMyMovies);
   EXPECT_EQ(form.B我的影片选择夹.CurrentPage(), kPageCloudVideos);
@@ -192,13 +200,13 @@ TEST_F(CloudScenario, EveryRowOfTheAddTaskAnswerTable) {
     EXPECT_EQ(form.B我的影片选择夹.CurrentPage(), c.moviePage) << c.error;
   }
 
-  // An error text outside the table leaves the waiting text and the box shown.
+  // An error text outside the table is a failure, told as such; the page stays.
   Cloud().Set("add_task_error", "task already exists");
+  form.A高级选择夹.SetCurrentPage(kPageSearch);
   StartAddTask(Magnet(kHashA), "waiting");
-  WaitFor([] { return Requests("cloud_dl") == 4; });
-  hl::Advance(5000);
-  EXPECT_EQ(Caption(), "waiting");
-  EXPECT_TRUE(form.提示框.Visible());
+  WaitFor([] { return Requests("cloud_dl") == 4 && PromptHidden(); });
+  EXPECT_EQ(Caption(), kAddTaskFailedText);
+  EXPECT_EQ(form.A高级选择夹.CurrentPage(), kPageSearch);
 
   // A real malformed magnet link, with no scripted error.
   Cloud().Set("add_task_error", "");
@@ -217,15 +225,22 @@ TEST_F(CloudScenario, EveryRowOfTheAddTaskAnswerTable) {
   EXPECT_TRUE(Cloud().Tasks().empty());
 }
 
-TEST_F(CloudScenario, NoAnswerAtAllShowsTheVideoPage) {
+TEST_F(CloudScenario, NoAnswerOrAnErrorStatusIsAFailureAndThePageStays) {
   MainWindow& form = MainForm();
-  sandbox::ScriptedAnswer empty;
-  empty.body = "";
-  empty.times = 1;
-  sandbox_->Scripted().Add("cloud-api", "/rest/2.0/services/cloud_dl", empty);
-  StartAddTask(Magnet(kHashA), "waiting");
-  WaitFor([] { return Requests("categorylist") == 1 && PromptHidden(); });
-  EXPECT_EQ(form.B我的影片选择夹.CurrentPage(), kPageCloudVideos);
+  for (int status : {200, 500, 503}) {
+    sandbox::ScriptedAnswer empty;
+    empty.status = status;
+    empty.body = "";
+    empty.times = 1;
+    sandbox_->Scripted().Add("cloud-api", "/rest/2.0/services/cloud_dl", empty);
+    form.A高级选择夹.SetCurrentPage(kPageSearch);
+    StartAddTask(Magnet(kHashA), "waiting");
+    WaitPromptHidden();
+    EXPECT_EQ(Caption(), kAddTaskFailedText) << status;
+    EXPECT_EQ(form.A高级选择夹.CurrentPage(), kPageSearch) << status;
+  }
+  EXPECT_EQ(Requests("categorylist"), 0);
+  EXPECT_TRUE(Cloud().Tasks().empty());
 }
 
 TEST_F(CloudScenario, CaptchaExchangeWithEnterAndTheSecondFormAfterIt) {
@@ -250,7 +265,8 @@ TEST_F(CloudScenario, CaptchaExchangeWithEnterAndTheSecondFormAfterIt) {
   WaitFor([] { return Requests("categorylist") == 1 && PromptHidden(); });
   const std::string second = Bodies("cloud_dl")[1];
   EXPECT_EQ(second.rfind("method=add_task&app_id=250528&file_sha1=&save_path=%2FVexo&task_from=0&t=", 0), 0u);
-  EXPECT_NE(second.find("&source_url=magnet%3A%3Fxt%3Durn%3Abtih%3A" + kHashA + "&type=4&input=2046&vcode=" + vcode),
+  EXPECT_NE(second.find("&source_url=magnet%3A%3Fxt%3Durn%3Abtih%3A" + kHashA +
+                        "&type=4&input=2046&vcode=" + vcode),
             std::string::npos);
   EXPECT_EQ(second.substr(second.size() - vcode.size() - 7), "&vcode=" + vcode);
   EXPECT_EQ(form.提示框.Height(), 40);
@@ -263,6 +279,22 @@ TEST_F(CloudScenario, CaptchaExchangeWithEnterAndTheSecondFormAfterIt) {
   const std::string third = Bodies("cloud_dl")[2];
   EXPECT_NE(third.find("btih%3A" + kHashB + "&type=4&input=2046&vcode="), std::string::npos);
   EXPECT_EQ(third.substr(third.size() - 7), "&vcode=");
+  EXPECT_EQ(Cloud().Tasks().size(), 2u);
+}
+
+TEST_F(CloudScenario, TwoAddsInQuickSuccessionEachSendTheirOwnLink) {
+  // The second add sets CurrentLink before the first job has had the window
+  // thread; each job still sends the link it was started with.
+  StartAddTask(Magnet(kHashA), "waiting");
+  StartAddTask(Magnet(kHashB), "waiting");
+  WaitFor([] { return Requests("cloud_dl") == 2 && PromptHidden(); });
+  std::vector<std::string> links;
+  for (const std::string& body : Bodies("cloud_dl")) links.push_back(body.substr(body.find("&source_url=")));
+  std::sort(links.begin(), links.end());
+  std::vector<std::string> expected{"&source_url=magnet%3A%3Fxt%3Durn%3Abtih%3A" + kHashA,
+                                    "&source_url=magnet%3A%3Fxt%3Durn%3Abtih%3A" + kHashB};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(links, expected);
   EXPECT_EQ(Cloud().Tasks().size(), 2u);
 }
 
@@ -300,7 +332,8 @@ TEST_F(CloudScenario, TaskListOrderStatusesAndTheThreeDeletions) {
   // The service answers newest first; every row goes on top.
   EXPECT_EQ(Row(form.离线列表框, 0), (std::vector<std::string>{"10003", "first.mkv", "未完成", tasks[0].id}));
   EXPECT_EQ(Row(form.离线列表框, 1), (std::vector<std::string>{"10002", "第二.mp4", "已完成", tasks[1].id}));
-  EXPECT_EQ(Row(form.离线列表框, 2), (std::vector<std::string>{"10001", "third/part.avi", "未完成", tasks[2].id}));
+  EXPECT_EQ(Row(form.离线列表框, 2),
+            (std::vector<std::string>{"10001", "third/part.avi", "未完成", tasks[2].id}));
 
   // No row selected: nothing sent, no reload.
   ClearLog();
@@ -353,7 +386,8 @@ TEST_F(CloudScenario, NoPermissionLeadsToTheLoginPageAndKeepsTheRows) {
   SessionCookies.Set("");
   form.B我的影片选择夹.SetCurrentPage(kPageHome);
   form.B我的影片选择夹.SetCurrentPage(kPageOffline);
-  WaitFor([&] { return Caption() == "请先登录百度账号！" && form.B我的影片选择夹.CurrentPage() == kPageLogin; });
+  WaitFor(
+      [&] { return Caption() == "请先登录百度账号！" && form.B我的影片选择夹.CurrentPage() == kPageLogin; });
   EXPECT_EQ(prefills, 1);
   EXPECT_EQ(form.离线列表框.RowCount(), 1);
   WaitPromptHidden();
@@ -371,11 +405,14 @@ TEST_F(CloudScenario, VideoListSizesNamesAndDeletions) {
   EXPECT_TRUE(form.提示框.Visible());
   WaitFor([&] { return form.视频列表框.RowCount() == 4 && PromptHidden(); });
   const auto files = Cloud().Files();
-  EXPECT_EQ(Row(form.视频列表框, 0), (std::vector<std::string>{"10004", "huge.mkv", "3.5GB", "/Vexo/huge.mkv", files[3].md5}));
-  EXPECT_EQ(Row(form.视频列表框, 1), (std::vector<std::string>{"10003", "small.avi", "0GB", "/Vexo/small.avi", files[2].md5}));
-  EXPECT_EQ(Row(form.视频列表框, 2),
-            (std::vector<std::string>{"10002", "你好 世界.mkv", "0.68GB", "/Vexo/你好 世界.mkv", files[1].md5}));
-  EXPECT_EQ(Row(form.视频列表框, 3), (std::vector<std::string>{"10001", "a.mp4", "1.5GB", "/Vexo/a.mp4", files[0].md5}));
+  EXPECT_EQ(Row(form.视频列表框, 0),
+            (std::vector<std::string>{"10004", "huge.mkv", "3.5GB", "/Vexo/huge.mkv", files[3].md5}));
+  EXPECT_EQ(Row(form.视频列表框, 1),
+            (std::vector<std::string>{"10003", "small.avi", "0GB", "/Vexo/small.avi", files[2].md5}));
+  EXPECT_EQ(Row(form.视频列表框, 2), (std::vector<std::string>{"10002", "你好 世界.mkv", "0.68GB",
+                                                               "/Vexo/你好 世界.mkv", files[1].md5}));
+  EXPECT_EQ(Row(form.视频列表框, 3),
+            (std::vector<std::string>{"10001", "a.mp4", "1.5GB", "/Vexo/a.mp4", files[0].md5}));
   // The listing goes through the platform's store, not SessionCookies.
   for (const auto& r : Cloud().Calls()) {
     if (r.target.find("categorylist") != std::string::npos) {
@@ -397,7 +434,8 @@ TEST_F(CloudScenario, VideoListSizesNamesAndDeletions) {
   for (const auto& r : Cloud().Calls()) {
     if (r.target.find("filemanager") == std::string::npos) continue;
     EXPECT_EQ(r.method, "POST");
-    EXPECT_NE(r.target.find("opera=delete&clienttype=8&devuid=B&channel=000&version=4.4.0.6"), std::string::npos);
+    EXPECT_NE(r.target.find("opera=delete&clienttype=8&devuid=B&channel=000&version=4.4.0.6"),
+              std::string::npos);
     EXPECT_NE(r.cookie.find("BDUSS=sandbox-login"), std::string::npos);
   }
 

@@ -50,7 +50,7 @@ class SearchPage : public ::testing::Test {
     PinSearchProvider("");
     SearchProvider.Clear();
     CurrentLink.Clear();
-    AddTaskJobHook = nullptr;
+    StartAddTaskHook = nullptr;
     PlayResultLinkHook = nullptr;
     form.超级列表框1.Clear();
     form.搜索内容框.SetText("");
@@ -279,7 +279,7 @@ TEST_F(SearchPage, TheResultMenuActsOnTheSelectedRow) {
   Search("1");
   WaitForJobs();
   std::vector<std::string> started, played;
-  AddTaskJobHook = [&started] { started.push_back(CurrentLink.Get()); };
+  StartAddTaskHook = [&started] { started.push_back(CurrentLink.Get()); };
   PlayResultLinkHook = [&played](const std::string& link) { played.push_back(link); };
   const std::string link = "magnet:?xt=urn:btih:DEADBEEF00112233445566778899AABBCCDDEEFF";  // row 1
 
