@@ -69,9 +69,7 @@ std::string PageOfTarget(int provider, std::string_view target) {
 }
 
 std::filesystem::path DefaultProvidersFolder() {
-  // This file lies in tools/sandbox/ of the source tree.
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "fixtures" /
-         "providers";
+  return VEXO_PROVIDER_PAGES;
 }
 
 ProviderService::ProviderService(int number, std::string name, std::string hostConstant)
@@ -105,7 +103,9 @@ void ProviderService::Set(std::string_view key, std::string_view value) {
   Service::Set(key, value);
   if (key != kFolderKey) return;
   std::lock_guard lock(folderMutex_);
-  folder_ = std::filesystem::path(std::string(value));
+  // A relative folder lies beside the start folder (another fixture set).
+  const std::filesystem::path folder(std::string{value});
+  folder_ = folder.is_relative() ? startFolder_.parent_path() / folder : folder;
 }
 
 void ProviderService::SetStartFolder(const std::filesystem::path& folder) {

@@ -17,7 +17,8 @@ class Sandbox;
 
 class ProviderService : public Service {
  public:
-  // The admin API's key that points the service at another DIR.
+  // The admin API's key that points the service at another DIR (a relative
+  // one lies beside the start folder).
   static constexpr std::string_view kFolderKey = "folder";
 
   ProviderService(int number, std::string name, std::string hostConstant);
