@@ -11,7 +11,9 @@
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
-void OnSignal(int) { stopRequested = 1; }
+void OnSignal(int) {
+  stopRequested = 1;
+}
 
 int Usage() {
   std::cerr << "usage: vexo-sandbox [--ca-dir DIR] [--providers DIR] [--any-ports]\n";
@@ -38,7 +40,10 @@ int main(int argc, char** argv) {
   vexo::sandbox::Sandbox sandbox(options);
   if (!providersFolder.empty()) vexo::sandbox::SetProvidersFolder(sandbox, providersFolder);
   if (!sandbox.Start()) {
-    std::cerr << "vexo-sandbox: cannot start (a port in use, or no openssl to make the test authority)\n";
+    if (sandbox.BusyPort() != 0)
+      std::cerr << "vexo-sandbox: port " << sandbox.BusyPort() << " is already in use (another sandbox?)\n";
+    else
+      std::cerr << "vexo-sandbox: cannot start (no openssl to make the test authority?)\n";
     return 1;
   }
   for (const auto& [name, port] : sandbox.Ports()) std::cout << name << " " << port << "\n";

@@ -40,6 +40,8 @@ class Sandbox {
   // "http://127.0.0.1:port", or "https://localhost:port" for a TLS service.
   std::string BaseUrl(std::string_view service) const;
   int AdminPort() const { return adminPort_; }
+  // The port that Start could not bind (another program holds it); 0 when none.
+  int BusyPort() const { return busyPort_; }
   // The authority's certificate, for clients to trust.
   std::filesystem::path CaFile() const;
   std::vector<std::pair<std::string, int>> Ports() const;
@@ -60,6 +62,7 @@ class Sandbox {
   std::vector<std::unique_ptr<Running>> running_;
   std::unique_ptr<Running> admin_;
   int adminPort_ = 0;
+  int busyPort_ = 0;
   std::filesystem::path caFile_;
   RequestLog log_;
   Scripts scripts_;
