@@ -112,6 +112,10 @@ void MainWindowCreated() {
 void MainWindowDestroyed() {
   // SearchLock is not destroyed: a search job may still hold it.
   EndLatestWorker();
+  // Every road out (Alt+F4, the taskbar's close) ends the process at once,
+  // as the close button does: leaving through the loop and the runtime's exit
+  // would run static destructors while workers still use the objects.
+  EndProgram(0);
   ui::QuitMessageLoop(0);
 }
 

@@ -1,11 +1,10 @@
 // Start-up on the real platform under Wine: the data folder in the shell's
 // documents folder, the "Updata" keys through the profile functions, the
 // favourites template and the desktop shortcut through the shell's link object.
-#include <windows.h>
+#include <gtest/gtest.h>
 #include <objbase.h>
 #include <shlobj.h>
-
-#include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -68,6 +67,9 @@ class ShellStartup : public ::testing::Test {
 
   void StartClient() {
     InitGlobals();
+    // Closing the window ends the program: here it is only noted.
+    endedWith_ = -1;
+    EndProgram = [this](int exitCode) { endedWith_ = exitCode; };
     BindMainWindowHandlers();
     ASSERT_TRUE(MainForm().Load());
   }
@@ -78,6 +80,7 @@ class ShellStartup : public ::testing::Test {
   }
 
   std::string documents_, desktop_, dataFolder_, shortcut_;
+  int endedWith_ = -1;
 };
 
 TEST_F(ShellStartup, FirstStartMakesDataFolderSettingsTemplateAndShortcut) {
@@ -123,9 +126,20 @@ TEST_F(ShellStartup, VersionLabelAndAnnouncementPage) {
   StartClient();
   EXPECT_EQ(MainForm().版本号标签.Text(), "Ver 1.3.5");
   EXPECT_FALSE(MainForm().我的影片BN.Enabled());
-  for (ui::ListView* list : {&MainForm().超级列表框1, &MainForm().视频列表框, &MainForm().离线列表框,
-                             &MainForm().收藏列表框})
+  for (ui::ListView* list :
+       {&MainForm().超级列表框1, &MainForm().视频列表框, &MainForm().离线列表框, &MainForm().收藏列表框})
     EXPECT_EQ(list->RowHeight(), 28) << list->Name();
+}
+
+TEST_F(ShellStartup, ClosingTheWindowAsTheTaskbarOrAltF4DoesEndsTheProgramAtOnce) {
+  StartClient();
+  HWND main = ::FindWindowW(nullptr, L"Vexo云播放影音盒");
+  ASSERT_NE(main, nullptr);
+  // Alt+F4 and the taskbar's "Close window" both come as this command.
+  ::SendMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ui::ProcessPendingEvents();
+  EXPECT_EQ(endedWith_, 0);
+  EXPECT_FALSE(::IsWindow(main));
 }
 
 }  // namespace
