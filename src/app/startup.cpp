@@ -30,7 +30,10 @@ void SetButton(ui::PictureButton& button, PictureId normal, PictureId hover,
 // the folders are compared as exact texts, case and all.
 void WriteDesktopShortcut() {
   const std::string programFolder = platform::ProgramFolder() + "\\";
-  const std::string desktop = platform::DesktopFolder() + "\\";
+  const std::string desktopFolder = platform::DesktopFolder();
+  // A desktop the shell cannot name would put the shortcut in the drive's root.
+  if (desktopFolder.empty()) return;
+  const std::string desktop = desktopFolder + "\\";
   if (programFolder == desktop) return;
   platform::CreateShortcut(desktop + kShortcutName, programFolder + platform::ProgramFileName());
 }
@@ -42,15 +45,19 @@ void WriteFavoritesTemplateWhenMissing() {
 
 }  // namespace
 
-std::string NoticeUrl() { return std::string("http://") + hosts::NoticeHost + "/SOFT/Main.html"; }
+std::string NoticeUrl() {
+  return std::string("http://") + hosts::NoticeHost + "/SOFT/Main.html";
+}
 
 void ApplySkin() {
   MainWindow& form = MainForm();
   form.window.SetBackground(PictureId::MainBackground);
   SetButton(form.最小化BN, PictureId::MinimizeNormal, PictureId::MinimizeHover);
   SetButton(form.关闭窗口BN, PictureId::CloseNormal, PictureId::CloseHover);
-  SetButton(form.我的影片BN, PictureId::MyMoviesNormal, PictureId::MyMoviesHover, PictureId::MyMoviesDisabled);
-  SetButton(form.影片搜索BN, PictureId::SearchTabNormal, PictureId::SearchTabHover, PictureId::SearchTabDisabled);
+  SetButton(form.我的影片BN, PictureId::MyMoviesNormal, PictureId::MyMoviesHover,
+            PictureId::MyMoviesDisabled);
+  SetButton(form.影片搜索BN, PictureId::SearchTabNormal, PictureId::SearchTabHover,
+            PictureId::SearchTabDisabled);
   SetButton(form.电视直播BN, PictureId::LiveTvNormal, PictureId::LiveTvHover, PictureId::LiveTvDisabled);
   SetButton(form.正在播放BN, PictureId::NowPlayingNormal, PictureId::NowPlayingHover,
             PictureId::NowPlayingDisabled);
@@ -62,7 +69,8 @@ void ApplySkin() {
             PictureId::CloudHistoryDisabled);
   SetButton(form.正在下载文件BN, PictureId::DownloadingNormal, PictureId::DownloadingHover,
             PictureId::DownloadingDisabled);
-  SetButton(form.我的收藏BN, PictureId::FavoritesNormal, PictureId::FavoritesHover, PictureId::FavoritesDisabled);
+  SetButton(form.我的收藏BN, PictureId::FavoritesNormal, PictureId::FavoritesHover,
+            PictureId::FavoritesDisabled);
   form.云播放背景框.SetPicture(PictureId::CloudPlayBackground);
   form.登录百度背景框.SetPicture(PictureId::LoginBackground);
   form.百度云播记录背景框.SetPicture(PictureId::ListBackground);
@@ -88,15 +96,20 @@ void ApplySkin() {
   form.我的影片BN.SetEnabled(false);
 }
 
-void SetListRowHeight(ui::ListView& list) { list.SetRowHeight(kListRowHeight); }
+void SetListRowHeight(ui::ListView& list) {
+  list.SetRowHeight(kListRowHeight);
+}
 
 void MainWindowCreated() {
   MainWindow& form = MainForm();
   ApplySkin();
   const std::string documents = platform::DocumentsFolder();
-  const std::string dataFolder = documents + "\\" + kDataFolderName;
-  SettingsPath = dataFolder + "\\" + kSettingsFileName;
-  FavoritesPath = dataFolder + "\\" + kFavoritesFileName;
+  // A documents folder the shell cannot name leaves both paths empty: the
+  // data would otherwise go to the root of the drive. Every file step then
+  // passes over them.
+  const std::string dataFolder = documents.empty() ? "" : documents + "\\" + kDataFolderName;
+  SettingsPath = dataFolder.empty() ? "" : dataFolder + "\\" + kSettingsFileName;
+  FavoritesPath = dataFolder.empty() ? "" : dataFolder + "\\" + kFavoritesFileName;
   platform::CreateFolder(dataFolder);
   WriteDesktopShortcut();
   WriteFavoritesTemplateWhenMissing();
@@ -119,9 +132,13 @@ void MainWindowDestroyed() {
   ui::QuitMessageLoop(0);
 }
 
-void MinimizeMainWindow() { MainForm().window.Minimize(); }
+void MinimizeMainWindow() {
+  MainForm().window.Minimize();
+}
 
-void QuitProgram() { EndProgram(0); }
+void QuitProgram() {
+  EndProgram(0);
+}
 
 void UpdateCheckTimerTick() {}
 
