@@ -45,19 +45,15 @@ void WriteFavoritesTemplateWhenMissing() {
 
 }  // namespace
 
-std::string NoticeUrl() {
-  return std::string("http://") + hosts::NoticeHost + "/SOFT/Main.html";
-}
+std::string NoticeUrl() { return std::string("http://") + hosts::NoticeHost + "/SOFT/Main.html"; }
 
 void ApplySkin() {
   MainWindow& form = MainForm();
   form.window.SetBackground(PictureId::MainBackground);
   SetButton(form.最小化BN, PictureId::MinimizeNormal, PictureId::MinimizeHover);
   SetButton(form.关闭窗口BN, PictureId::CloseNormal, PictureId::CloseHover);
-  SetButton(form.我的影片BN, PictureId::MyMoviesNormal, PictureId::MyMoviesHover,
-            PictureId::MyMoviesDisabled);
-  SetButton(form.影片搜索BN, PictureId::SearchTabNormal, PictureId::SearchTabHover,
-            PictureId::SearchTabDisabled);
+  SetButton(form.我的影片BN, PictureId::MyMoviesNormal, PictureId::MyMoviesHover, PictureId::MyMoviesDisabled);
+  SetButton(form.影片搜索BN, PictureId::SearchTabNormal, PictureId::SearchTabHover, PictureId::SearchTabDisabled);
   SetButton(form.电视直播BN, PictureId::LiveTvNormal, PictureId::LiveTvHover, PictureId::LiveTvDisabled);
   SetButton(form.正在播放BN, PictureId::NowPlayingNormal, PictureId::NowPlayingHover,
             PictureId::NowPlayingDisabled);
@@ -69,8 +65,7 @@ void ApplySkin() {
             PictureId::CloudHistoryDisabled);
   SetButton(form.正在下载文件BN, PictureId::DownloadingNormal, PictureId::DownloadingHover,
             PictureId::DownloadingDisabled);
-  SetButton(form.我的收藏BN, PictureId::FavoritesNormal, PictureId::FavoritesHover,
-            PictureId::FavoritesDisabled);
+  SetButton(form.我的收藏BN, PictureId::FavoritesNormal, PictureId::FavoritesHover, PictureId::FavoritesDisabled);
   form.云播放背景框.SetPicture(PictureId::CloudPlayBackground);
   form.登录百度背景框.SetPicture(PictureId::LoginBackground);
   form.百度云播记录背景框.SetPicture(PictureId::ListBackground);
@@ -96,9 +91,7 @@ void ApplySkin() {
   form.我的影片BN.SetEnabled(false);
 }
 
-void SetListRowHeight(ui::ListView& list) {
-  list.SetRowHeight(kListRowHeight);
-}
+void SetListRowHeight(ui::ListView& list) { list.SetRowHeight(kListRowHeight); }
 
 void MainWindowCreated() {
   MainWindow& form = MainForm();
@@ -132,13 +125,9 @@ void MainWindowDestroyed() {
   ui::QuitMessageLoop(0);
 }
 
-void MinimizeMainWindow() {
-  MainForm().window.Minimize();
-}
+void MinimizeMainWindow() { MainForm().window.Minimize(); }
 
-void QuitProgram() {
-  EndProgram(0);
-}
+void QuitProgram() { EndProgram(0); }
 
 void UpdateCheckTimerTick() {}
 

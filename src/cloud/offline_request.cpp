@@ -12,9 +12,7 @@ namespace {
 constexpr std::string_view kAppId = "250528";
 
 // Plain mode: the text's own GBK bytes, not its UTF-8 form.
-Text EncodePlain(std::string_view text) {
-  return UrlEncode(text, true, false);
-}
+Text EncodePlain(std::string_view text) { return UrlEncode(text, true, false); }
 
 constexpr AddTaskOutcome kOutcomes[] = {
     {"no permission", "你没有登录百度帐号，请重新登录！！", AddTaskStep::ShowLoginPage},
@@ -29,9 +27,8 @@ constexpr AddTaskOutcome kFailedOutcome = {"", kAddTaskFailedText, AddTaskStep::
 }  // namespace
 
 Text AddTaskUrl(std::string_view loginToken) {
-  return "http://" + std::string(hosts::CloudApiHost) +
-         "/rest/2.0/services/cloud_dl?bdstoken=" + std::string(loginToken) +
-         "&channel=chunlei&clienttype=0&web=1";
+  return "http://" + std::string(hosts::CloudApiHost) + "/rest/2.0/services/cloud_dl?bdstoken=" +
+         std::string(loginToken) + "&channel=chunlei&clienttype=0&web=1";
 }
 
 Text AddTaskBody(std::string_view link, std::string_view typedCaptcha, std::string_view vcode,
@@ -40,9 +37,8 @@ Text AddTaskBody(std::string_view link, std::string_view typedCaptcha, std::stri
   const Text source = EncodePlain(link);
   const Text head = "method=add_task&app_id=" + std::string(kAppId);
   if (typedCaptcha.empty()) return head + "&save_path=" + folder + "&source_url=" + source;
-  return head + "&file_sha1=&save_path=" + folder + "&task_from=0&t=" + std::string(stamp) +
-         "&source_url=" + source + "&type=4&input=" + std::string(typedCaptcha) +
-         "&vcode=" + std::string(vcode);
+  return head + "&file_sha1=&save_path=" + folder + "&task_from=0&t=" + std::string(stamp) + "&source_url=" +
+         source + "&type=4&input=" + std::string(typedCaptcha) + "&vcode=" + std::string(vcode);
 }
 
 AddTaskAnswer ReadAddTaskAnswer(std::string_view answer) {
@@ -52,8 +48,7 @@ AddTaskAnswer ReadAddTaskAnswer(std::string_view answer) {
 }
 
 Text OfflineCaptchaUrl(std::string_view answer) {
-  return "http://" + std::string(hosts::OfflineCaptchaHost) + "/genimage?" +
-         TextBetween(answer, "genimage?", ",");
+  return "http://" + std::string(hosts::OfflineCaptchaHost) + "/genimage?" + TextBetween(answer, "genimage?", ",");
 }
 
 const AddTaskOutcome& AddTaskOutcomeFor(const AddTaskAnswer& answer) {

@@ -4,8 +4,6 @@
 
 namespace vexo {
 
-Text RowKey(std::size_t n) {
-  return std::to_string(n + 10000);
-}
+Text RowKey(std::size_t n) { return std::to_string(n + 10000); }
 
 }  // namespace vexo

@@ -11,17 +11,12 @@
 namespace vexo {
 
 Text TaskServiceUrl() {
-  return "http://" + std::string(hosts::CloudApiHost) +
-         "/rest/2.0/services/cloud_dl?app_id=250528&clienttype=8";
+  return "http://" + std::string(hosts::CloudApiHost) + "/rest/2.0/services/cloud_dl?app_id=250528&clienttype=8";
 }
 
-Text CancelTaskBody(std::string_view taskId) {
-  return "method=cancel_task&task_id=" + std::string(taskId);
-}
+Text CancelTaskBody(std::string_view taskId) { return "method=cancel_task&task_id=" + std::string(taskId); }
 
-Text DeleteTaskBody(std::string_view taskId) {
-  return "method=delete_task&task_id=" + std::string(taskId);
-}
+Text DeleteTaskBody(std::string_view taskId) { return "method=delete_task&task_id=" + std::string(taskId); }
 
 TaskListAnswer ParseTaskList(std::string_view answer) {
   Text text(answer);

@@ -17,15 +17,12 @@ constexpr double kBytesPerGb = 1073741824.0;  // 2^30
 // Lifts values such as 0.285 * 100, stored a hair below 28.5, over the half.
 constexpr double kRoundingNudge = 0.000000000001;
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 }  // namespace
 
 Text VideoListUrl() {
-  return "http://" + std::string(hosts::CloudApiHost) +
-         "/api/categorylist?category=1&page=1&num=1000&clienttype=8";
+  return "http://" + std::string(hosts::CloudApiHost) + "/api/categorylist?category=1&page=1&num=1000&clienttype=8";
 }
 
 Text FileDeleteUrl() {
@@ -33,13 +30,9 @@ Text FileDeleteUrl() {
          "/api/filemanager?opera=delete&clienttype=8&devuid=B&channel=000&version=4.4.0.6";
 }
 
-Text FileDeleteBody(std::string_view path) {
-  return "filelist=[\"" + UrlEncode(path, true, true) + "\"]";
-}
+Text FileDeleteBody(std::string_view path) { return "filelist=[\"" + UrlEncode(path, true, true) + "\"]"; }
 
-Text ClearFolderBody() {
-  return "filelist=[\"" + std::string(CloudFolder) + "\"]";
-}
+Text ClearFolderBody() { return "filelist=[\"" + std::string(CloudFolder) + "\"]"; }
 
 std::int64_t ReadSizeBytes(std::string_view text) {
   std::size_t i = 0;

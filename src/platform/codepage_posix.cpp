@@ -87,8 +87,7 @@ std::string EncodeUtf8(std::u16string_view wide) {
   out.reserve(wide.size() * 3);
   for (size_t i = 0; i < wide.size(); ++i) {
     uint32_t cp = wide[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-        wide[i + 1] <= 0xDFFF) {
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
       ++i;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
@@ -134,16 +133,13 @@ int TrailIndex(const UserArea& a, unsigned char trail) {
   if (a.trailFirst < 0x7F && trail > 0x7F) --index;
   return index;
 }
-int TrailsPerLead(const UserArea& a) {
-  return TrailIndex(a, a.trailLast) + 1;
-}
+int TrailsPerLead(const UserArea& a) { return TrailIndex(a, a.trailLast) + 1; }
 
 bool DecodeUserArea(unsigned char lead, unsigned char trail, char16_t& out) {
   if (trail == 0x7F) return false;
   for (const auto& a : kUserAreas) {
     if (lead >= a.leadFirst && lead <= a.leadLast && trail >= a.trailFirst && trail <= a.trailLast) {
-      out =
-          static_cast<char16_t>(a.puaFirst + (lead - a.leadFirst) * TrailsPerLead(a) + TrailIndex(a, trail));
+      out = static_cast<char16_t>(a.puaFirst + (lead - a.leadFirst) * TrailsPerLead(a) + TrailIndex(a, trail));
       return true;
     }
   }
@@ -417,9 +413,7 @@ char16_t Compose(char16_t base, char16_t mark) {
   return 0;
 }
 
-bool IsCombiningMark(char16_t c) {
-  return c >= 0x0300 && c <= 0x036F;
-}
+bool IsCombiningMark(char16_t c) { return c >= 0x0300 && c <= 0x036F; }
 
 // Composes a letter and the mark after it where the code page holds the
 // precomposed letter; otherwise both stay separate characters.
@@ -440,9 +434,7 @@ std::u16string ComposeForGbk(std::u16string_view wide) {
   return out;
 }
 
-bool IsGbk(unsigned codePage) {
-  return codePage == kCodePageGbk || codePage == kCodePageSystem;
-}
+bool IsGbk(unsigned codePage) { return codePage == kCodePageGbk || codePage == kCodePageSystem; }
 
 }  // namespace
 

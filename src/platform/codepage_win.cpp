@@ -13,8 +13,8 @@ std::u16string MultiByteToWide(unsigned codePage, std::string_view bytes) {
   const int need = ::MultiByteToWideChar(codePage, 0, bytes.data(), inLen, nullptr, 0);
   if (need <= 0) return {};
   std::u16string out(static_cast<size_t>(need), u'\0');
-  const int got =
-      ::MultiByteToWideChar(codePage, 0, bytes.data(), inLen, reinterpret_cast<wchar_t*>(out.data()), need);
+  const int got = ::MultiByteToWideChar(codePage, 0, bytes.data(), inLen, reinterpret_cast<wchar_t*>(out.data()),
+                                        need);
   out.resize(got > 0 ? static_cast<size_t>(got) : 0);
   return out;
 }

@@ -28,13 +28,9 @@ std::filesystem::path ProgramPath() {
 
 }  // namespace
 
-std::string ProgramFolder() {
-  return PathText(ProgramPath().parent_path().string());
-}
+std::string ProgramFolder() { return PathText(ProgramPath().parent_path().string()); }
 
-std::string ProgramFileName() {
-  return PathText(ProgramPath().filename().string());
-}
+std::string ProgramFileName() { return PathText(ProgramPath().filename().string()); }
 
 bool StartProgram(std::string_view gbkPath) {
   const std::string path = ToFsPath(gbkPath).string();
@@ -43,8 +39,6 @@ bool StartProgram(std::string_view gbkPath) {
   return ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0;
 }
 
-void EndProcess(int exitCode) {
-  std::_Exit(exitCode);
-}
+void EndProcess(int exitCode) { std::_Exit(exitCode); }
 
 }  // namespace vexo::platform

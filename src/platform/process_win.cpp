@@ -1,6 +1,6 @@
 // The own program file and other programs through the Win32 process functions.
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 
@@ -46,13 +46,11 @@ std::string ProgramFileName() {
 bool StartProgram(std::string_view gbkPath) {
   const std::u16string w = MultiByteToWide(kCodePageGb18030, gbkPath);
   const std::wstring file(w.begin(), w.end());
-  const auto result = reinterpret_cast<INT_PTR>(
-      ::ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto result =
+      reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
 }
 
-void EndProcess(int exitCode) {
-  ::ExitProcess(static_cast<UINT>(exitCode));
-}
+void EndProcess(int exitCode) { ::ExitProcess(static_cast<UINT>(exitCode)); }
 
 }  // namespace vexo::platform

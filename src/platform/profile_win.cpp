@@ -23,9 +23,8 @@ std::string ReadProfileText(std::string_view gbkPath, std::string_view section, 
                             std::string_view fallback) {
   if (gbkPath.empty()) return std::string(fallback);
   std::wstring buffer(kMaxValueChars, L'\0');
-  const DWORD got =
-      ::GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(fallback).c_str(),
-                                 buffer.data(), kMaxValueChars, Wide(gbkPath).c_str());
+  const DWORD got = ::GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(fallback).c_str(),
+                                               buffer.data(), kMaxValueChars, Wide(gbkPath).c_str());
   std::u16string value(buffer.begin(), buffer.begin() + got);
   return WideToMultiByte(kCodePageGbk, value);
 }

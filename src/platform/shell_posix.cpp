@@ -25,13 +25,9 @@ std::string FolderFromEnvironment(const char* variable, const char* homeChild) {
 
 }  // namespace
 
-std::string DocumentsFolder() {
-  return FolderFromEnvironment("VEXO_DOCUMENTS_DIR", "Documents");
-}
+std::string DocumentsFolder() { return FolderFromEnvironment("VEXO_DOCUMENTS_DIR", "Documents"); }
 
-std::string DesktopFolder() {
-  return FolderFromEnvironment("VEXO_DESKTOP_DIR", "Desktop");
-}
+std::string DesktopFolder() { return FolderFromEnvironment("VEXO_DESKTOP_DIR", "Desktop"); }
 
 bool CreateShortcut(std::string_view linkPath, std::string_view targetPath) {
   return WriteFileBytes(linkPath, "[Shortcut]\nTarget=" + std::string(targetPath) + "\n");

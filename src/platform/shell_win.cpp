@@ -1,8 +1,8 @@
 // Shell folders and shortcuts through the shell's own objects.
+#include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include "platform/codepage.h"
 #include "platform/shell.h"
@@ -47,13 +47,9 @@ struct ComScope {
 
 }  // namespace
 
-std::string DocumentsFolder() {
-  return SpecialFolder(CSIDL_PERSONAL);
-}
+std::string DocumentsFolder() { return SpecialFolder(CSIDL_PERSONAL); }
 
-std::string DesktopFolder() {
-  return SpecialFolder(CSIDL_DESKTOPDIRECTORY);
-}
+std::string DesktopFolder() { return SpecialFolder(CSIDL_DESKTOPDIRECTORY); }
 
 bool CreateShortcut(std::string_view linkPath, std::string_view targetPath) {
   ComScope com;

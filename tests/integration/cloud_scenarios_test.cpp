@@ -34,16 +34,14 @@ constexpr int kLimitMs = 20000;
 const std::string kHashA = "0123456789ABCDEF0123456789ABCDEF01234567";
 const std::string kHashB = "89ABCDEF0123456789ABCDEF0123456789ABCDEF";
 const std::string kHashC = "FEDCBA9876543210FEDCBA9876543210FEDCBA98";
-std::string Magnet(const std::string& hash) {
-  return "magnet:?xt=urn:btih:" + hash;
-}
+std::string Magnet(const std::string& hash) { return "magnet:?xt=urn:btih:" + hash; }
 
 class CloudScenario : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(ui::InitWindowThread());
-    sandbox_ = new sandbox::Sandbox(
-        {.fixedPorts = true, .caDir = std::filesystem::temp_directory_path() / "vexo-cloud-test-ca"});
+    sandbox_ = new sandbox::Sandbox({.fixedPorts = true, .caDir = std::filesystem::temp_directory_path() /
+                                                                     "vexo-cloud-test-ca"});
     ASSERT_TRUE(sandbox_->Start()) << "the sandbox's ports are in use";
   }
   static void TearDownTestSuite() {
@@ -57,9 +55,7 @@ class CloudScenario : public ::testing::Test {
     InitGlobals();
     MainWindow& form = MainForm();
     // Entering a page loads it, as MoviePageChanged does at its end.
-    form.B我的影片选择夹.onPageChanged = [] {
-      LoadMoviePageOnEntry(MainForm().B我的影片选择夹.CurrentPage());
-    };
+    form.B我的影片选择夹.onPageChanged = [] { LoadMoviePageOnEntry(MainForm().B我的影片选择夹.CurrentPage()); };
     BindOfflineHandlers(form);
     ASSERT_TRUE(form.Load());
     Cloud().Set("finish_delay_ms", "-1");
@@ -140,9 +136,7 @@ TEST_F(CloudScenario, FromAResultToAFinishedVideoAndBothDeleted) {
   EXPECT_EQ(Caption(), "正在添加到百度云,请稍后......");
   WaitFor([] { return Requests("categorylist") == 1 && PromptHidden(); });
   ASSERT_EQ(Bodies("cloud_dl").size(), 1u);
-  EXPECT_EQ(
-      Bodies("cloud_dl")[0],
-      "method=add_task&app_id=250528&save_path=%2FVexo&source_url=magnet%3A%3Fxt%3Durn%3Abtih%3A" + kHashA);
+  EXPECT_EQ(Bodies("cloud_dl")[0], "method=add_task&app_id=250528&save_path=%2FVexo&source_url=magnet%3A%3Fxt%3Durn%3Abtih%3A" + kHashA);
   // Success shows the cloud video page, whose entry loads the list.
   EXPECT_EQ(form.A高级选择夹.CurrentPage(), kPageMyMovies);
   EXPECT_EQ(form.B我的影片选择夹.CurrentPage(), kPageCloudVideos);
@@ -265,8 +259,7 @@ TEST_F(CloudScenario, CaptchaExchangeWithEnterAndTheSecondFormAfterIt) {
   WaitFor([] { return Requests("categorylist") == 1 && PromptHidden(); });
   const std::string second = Bodies("cloud_dl")[1];
   EXPECT_EQ(second.rfind("method=add_task&app_id=250528&file_sha1=&save_path=%2FVexo&task_from=0&t=", 0), 0u);
-  EXPECT_NE(second.find("&source_url=magnet%3A%3Fxt%3Durn%3Abtih%3A" + kHashA +
-                        "&type=4&input=2046&vcode=" + vcode),
+  EXPECT_NE(second.find("&source_url=magnet%3A%3Fxt%3Durn%3Abtih%3A" + kHashA + "&type=4&input=2046&vcode=" + vcode),
             std::string::npos);
   EXPECT_EQ(second.substr(second.size() - vcode.size() - 7), "&vcode=" + vcode);
   EXPECT_EQ(form.提示框.Height(), 40);
@@ -332,8 +325,7 @@ TEST_F(CloudScenario, TaskListOrderStatusesAndTheThreeDeletions) {
   // The service answers newest first; every row goes on top.
   EXPECT_EQ(Row(form.离线列表框, 0), (std::vector<std::string>{"10003", "first.mkv", "未完成", tasks[0].id}));
   EXPECT_EQ(Row(form.离线列表框, 1), (std::vector<std::string>{"10002", "第二.mp4", "已完成", tasks[1].id}));
-  EXPECT_EQ(Row(form.离线列表框, 2),
-            (std::vector<std::string>{"10001", "third/part.avi", "未完成", tasks[2].id}));
+  EXPECT_EQ(Row(form.离线列表框, 2), (std::vector<std::string>{"10001", "third/part.avi", "未完成", tasks[2].id}));
 
   // No row selected: nothing sent, no reload.
   ClearLog();
@@ -386,8 +378,7 @@ TEST_F(CloudScenario, NoPermissionLeadsToTheLoginPageAndKeepsTheRows) {
   SessionCookies.Set("");
   form.B我的影片选择夹.SetCurrentPage(kPageHome);
   form.B我的影片选择夹.SetCurrentPage(kPageOffline);
-  WaitFor(
-      [&] { return Caption() == "请先登录百度账号！" && form.B我的影片选择夹.CurrentPage() == kPageLogin; });
+  WaitFor([&] { return Caption() == "请先登录百度账号！" && form.B我的影片选择夹.CurrentPage() == kPageLogin; });
   EXPECT_EQ(prefills, 1);
   EXPECT_EQ(form.离线列表框.RowCount(), 1);
   WaitPromptHidden();
@@ -405,14 +396,11 @@ TEST_F(CloudScenario, VideoListSizesNamesAndDeletions) {
   EXPECT_TRUE(form.提示框.Visible());
   WaitFor([&] { return form.视频列表框.RowCount() == 4 && PromptHidden(); });
   const auto files = Cloud().Files();
-  EXPECT_EQ(Row(form.视频列表框, 0),
-            (std::vector<std::string>{"10004", "huge.mkv", "3.5GB", "/Vexo/huge.mkv", files[3].md5}));
-  EXPECT_EQ(Row(form.视频列表框, 1),
-            (std::vector<std::string>{"10003", "small.avi", "0GB", "/Vexo/small.avi", files[2].md5}));
-  EXPECT_EQ(Row(form.视频列表框, 2), (std::vector<std::string>{"10002", "你好 世界.mkv", "0.68GB",
-                                                               "/Vexo/你好 世界.mkv", files[1].md5}));
-  EXPECT_EQ(Row(form.视频列表框, 3),
-            (std::vector<std::string>{"10001", "a.mp4", "1.5GB", "/Vexo/a.mp4", files[0].md5}));
+  EXPECT_EQ(Row(form.视频列表框, 0), (std::vector<std::string>{"10004", "huge.mkv", "3.5GB", "/Vexo/huge.mkv", files[3].md5}));
+  EXPECT_EQ(Row(form.视频列表框, 1), (std::vector<std::string>{"10003", "small.avi", "0GB", "/Vexo/small.avi", files[2].md5}));
+  EXPECT_EQ(Row(form.视频列表框, 2),
+            (std::vector<std::string>{"10002", "你好 世界.mkv", "0.68GB", "/Vexo/你好 世界.mkv", files[1].md5}));
+  EXPECT_EQ(Row(form.视频列表框, 3), (std::vector<std::string>{"10001", "a.mp4", "1.5GB", "/Vexo/a.mp4", files[0].md5}));
   // The listing goes through the platform's store, not SessionCookies.
   for (const auto& r : Cloud().Calls()) {
     if (r.target.find("categorylist") != std::string::npos) {
@@ -434,8 +422,7 @@ TEST_F(CloudScenario, VideoListSizesNamesAndDeletions) {
   for (const auto& r : Cloud().Calls()) {
     if (r.target.find("filemanager") == std::string::npos) continue;
     EXPECT_EQ(r.method, "POST");
-    EXPECT_NE(r.target.find("opera=delete&clienttype=8&devuid=B&channel=000&version=4.4.0.6"),
-              std::string::npos);
+    EXPECT_NE(r.target.find("opera=delete&clienttype=8&devuid=B&channel=000&version=4.4.0.6"), std::string::npos);
     EXPECT_NE(r.cookie.find("BDUSS=sandbox-login"), std::string::npos);
   }
 

@@ -12,9 +12,8 @@ const std::string kLink = "magnet:?xt=urn:btih:0123456789ABCDEF0123456789ABCDEF0
 const std::string kEncodedLink = "magnet%3A%3Fxt%3Durn%3Abtih%3A0123456789ABCDEF0123456789ABCDEF01234567";
 
 TEST(AddTaskRequest, AddressCarriesTheToken) {
-  EXPECT_EQ(AddTaskUrl("tok"),
-            std::string("http://") + hosts::CloudApiHost +
-                "/rest/2.0/services/cloud_dl?bdstoken=tok&channel=chunlei&clienttype=0&web=1");
+  EXPECT_EQ(AddTaskUrl("tok"), std::string("http://") + hosts::CloudApiHost +
+                                   "/rest/2.0/services/cloud_dl?bdstoken=tok&channel=chunlei&clienttype=0&web=1");
   EXPECT_NE(AddTaskUrl("").find("bdstoken=&channel"), std::string::npos);
 }
 
@@ -24,10 +23,9 @@ TEST(AddTaskRequest, FirstFormHasExactlyFourFields) {
 }
 
 TEST(AddTaskRequest, CaptchaFormEndsWithTypedTextAndVcode) {
-  EXPECT_EQ(
-      AddTaskBody(kLink, "a B&", "3f2e", "1400000000123"),
-      "method=add_task&app_id=250528&file_sha1=&save_path=%2FVexo&task_from=0&t=1400000000123&source_url=" +
-          kEncodedLink + "&type=4&input=a B&&vcode=3f2e");
+  EXPECT_EQ(AddTaskBody(kLink, "a B&", "3f2e", "1400000000123"),
+            "method=add_task&app_id=250528&file_sha1=&save_path=%2FVexo&task_from=0&t=1400000000123&source_url=" +
+                kEncodedLink + "&type=4&input=a B&&vcode=3f2e");
   // After an answer without a captcha id the vcode is empty but still named.
   const std::string body = AddTaskBody(kLink, "x", "", "1");
   EXPECT_EQ(body.substr(body.size() - 22), "&type=4&input=x&vcode=");
@@ -63,9 +61,8 @@ TEST(AddTaskAnswer, ErrorTextAndVcodeAfterQuotesAreDeleted) {
 }
 
 TEST(AddTaskAnswer, CaptchaImageAddress) {
-  EXPECT_EQ(
-      OfflineCaptchaUrl("error_msg:vcode is needed,vcode:ab12,img:http:\\/\\/x\\/genimage?ab12,request_id:9"),
-      std::string("http://") + hosts::OfflineCaptchaHost + "/genimage?ab12");
+  EXPECT_EQ(OfflineCaptchaUrl("error_msg:vcode is needed,vcode:ab12,img:http:\\/\\/x\\/genimage?ab12,request_id:9"),
+            std::string("http://") + hosts::OfflineCaptchaHost + "/genimage?ab12");
 }
 
 TEST(AddTaskAnswer, TableInItsOrder) {

@@ -8,8 +8,8 @@ namespace vexo {
 namespace {
 
 TEST(TaskRequests, AddressAndBodies) {
-  EXPECT_EQ(TaskServiceUrl(), std::string("http://") + hosts::CloudApiHost +
-                                  "/rest/2.0/services/cloud_dl?app_id=250528&clienttype=8");
+  EXPECT_EQ(TaskServiceUrl(),
+            std::string("http://") + hosts::CloudApiHost + "/rest/2.0/services/cloud_dl?app_id=250528&clienttype=8");
   EXPECT_EQ(kTaskListBody, "method=list_task&start=0&limit=100&asc=0&need_task_info=1&status=255");
   EXPECT_EQ(CancelTaskBody("42"), "method=cancel_task&task_id=42");
   EXPECT_EQ(DeleteTaskBody("42"), "method=delete_task&task_id=42");

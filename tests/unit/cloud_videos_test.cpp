@@ -13,11 +13,10 @@ namespace vexo {
 namespace {
 
 TEST(VideoRequests, AddressesAndBodies) {
-  EXPECT_EQ(VideoListUrl(), std::string("http://") + hosts::CloudApiHost +
-                                "/api/categorylist?category=1&page=1&num=1000&clienttype=8");
-  EXPECT_EQ(FileDeleteUrl(),
-            std::string("http://") + hosts::CloudApiHost +
-                "/api/filemanager?opera=delete&clienttype=8&devuid=B&channel=000&version=4.4.0.6");
+  EXPECT_EQ(VideoListUrl(),
+            std::string("http://") + hosts::CloudApiHost + "/api/categorylist?category=1&page=1&num=1000&clienttype=8");
+  EXPECT_EQ(FileDeleteUrl(), std::string("http://") + hosts::CloudApiHost +
+                                 "/api/filemanager?opera=delete&clienttype=8&devuid=B&channel=000&version=4.4.0.6");
   EXPECT_EQ(FileDeleteBody("/Vexo/a b.mp4"), "filelist=[\"%2FVexo%2Fa%20b.mp4\"]");
   EXPECT_EQ(FileDeleteBody("/Vexo/你.mkv"), "filelist=[\"%2FVexo%2F%E4%BD%A0.mkv\"]");
   EXPECT_EQ(ClearFolderBody(), "filelist=[\"/Vexo\"]");
@@ -34,18 +33,18 @@ TEST(FormatSizeGb, Table) {
       {"5242880", "0GB"},
       {"", "0GB"},
       {"abc", "0GB"},
-      {"3758096384", "3.5GB"},  // 3.5 GiB: beyond 32 bits
-      {"2147483648", "2GB"},    // the first size a 32-bit count cannot hold
+      {"3758096384", "3.5GB"},    // 3.5 GiB: beyond 32 bits
+      {"2147483648", "2GB"},      // the first size a 32-bit count cannot hold
       {"4294967296", "4GB"},
       {"  1610612736,", "1.5GB"},  // blanks before, other characters after
       {"-1610612736", "-1.5GB"},
-      {"-1", "0GB"},  // rounds to zero: no "-0GB"
+      {"-1", "0GB"},              // rounds to zero: no "-0GB"
       {"16106127360", "15GB"},
       {"5905580032", "5.5GB"},
       {"9223372036854775807", "8589934592GB"},
       {"99999999999999999999999", "8589934592GB"},  // out of range: the largest size
-      {"10737418", "0.01GB"},                       // 0.0099999... rounds up
-      {"5368709", "0GB"},                           // 0.0049999...
+      {"10737418", "0.01GB"},                        // 0.0099999... rounds up
+      {"5368709", "0GB"},                            // 0.0049999...
   };
   for (const Case& c : cases) EXPECT_EQ(FormatSizeGb(c.size), c.shown) << c.size;
 }

@@ -112,8 +112,8 @@ TEST_F(PlatformFilesTest, ProfileKeysAreWrittenReadAndReplaced) {
     const char* expected;
   };
   const Case cases[] = {
-      {"Updata", "Ver", "Ver 1.3.6"}, {"Updata", "Exe", "vexo.exe"}, {"updata", "EXE", "vexo.exe"},
-      {"Vexo", "Name", "用户甲"},     {"Vexo", "Ver", "fallback"},   {"Missing", "Ver", "fallback"},
+      {"Updata", "Ver", "Ver 1.3.6"}, {"Updata", "Exe", "vexo.exe"},  {"updata", "EXE", "vexo.exe"},
+      {"Vexo", "Name", "用户甲"},     {"Vexo", "Ver", "fallback"},    {"Missing", "Ver", "fallback"},
       {"Updata", "Pass", "fallback"},
   };
   for (const Case& c : cases) {

@@ -19,9 +19,7 @@ constexpr std::int64_t kDefaultSize = 1610612736;  // 1.5 GiB
 constexpr int kDefaultFinishDelayMs = 3000;
 
 // A route also matches the absolute target a client sends to a proxy.
-std::string Route(const char* path) {
-  return std::string("(?:https?://[^/]+)?") + path;
-}
+std::string Route(const char* path) { return std::string("(?:https?://[^/]+)?") + path; }
 
 std::int64_t ToInt64(std::string_view text, std::int64_t fallback) {
   std::int64_t value = 0;
@@ -38,8 +36,7 @@ std::string MagnetHash(const std::string& link) {
   hash = hash.substr(0, hash.find('&'));
   std::transform(hash.begin(), hash.end(), hash.begin(), [](unsigned char c) { return std::toupper(c); });
   const bool hex = hash.size() == 40 && hash.find_first_not_of("0123456789ABCDEF") == std::string::npos;
-  const bool base32 =
-      hash.size() == 32 && hash.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567") == std::string::npos;
+  const bool base32 = hash.size() == 32 && hash.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567") == std::string::npos;
   return hex || base32 ? hash : "?";
 }
 
@@ -173,9 +170,7 @@ std::vector<std::string> JsonStrings(std::string_view array) {
   return strings;
 }
 
-long long UnixNow() {
-  return static_cast<long long>(std::time(nullptr));
-}
+long long UnixNow() { return static_cast<long long>(std::time(nullptr)); }
 
 // <chrono> cannot be read under the GBK execution character set; the sandbox
 // runs on Linux only, so the monotonic clock comes from POSIX.
@@ -282,9 +277,7 @@ bool CloudService::LoggedIn(const httplib::Request& req) const {
   return false;
 }
 
-std::string CloudService::NextRequestId() {
-  return std::to_string(4172000000000 + ++requestCount_);
-}
+std::string CloudService::NextRequestId() { return std::to_string(4172000000000 + ++requestCount_); }
 
 void CloudService::FinishDueTasks() {
   const std::int64_t delay = ToInt64(Setting("finish_delay_ms"), kDefaultFinishDelayMs);
@@ -336,9 +329,8 @@ void CloudService::OfflineRequest(const httplib::Request& req, httplib::Response
         items += t->record;
         continue;
       }
-      items += "{\"create_time\":\"" + std::to_string(t->createTime) +
-               "\",\"od_type\":\"0\",\"save_path\":" + JsonString(kFolder) +
-               ",\"source_url\":" + JsonString(t->sourceUrl) + ",\"status\":\"" + t->status +
+      items += "{\"create_time\":\"" + std::to_string(t->createTime) + "\",\"od_type\":\"0\",\"save_path\":" +
+               JsonString(kFolder) + ",\"source_url\":" + JsonString(t->sourceUrl) + ",\"status\":\"" + t->status +
                "\",\"task_id\":\"" + t->id + "\",\"task_name\":" + JsonString(t->name) + "}";
     }
     answer = "{\"task_info\":[" + items + "],\"total\":" + std::to_string(tasks_.size()) +
@@ -361,8 +353,7 @@ void CloudService::OfflineRequest(const httplib::Request& req, httplib::Response
   res.set_content(answer, kJsonType);
 }
 
-std::string CloudService::AddTask(const std::string& sourceUrl, const std::string& input,
-                                  const std::string& vcode) {
+std::string CloudService::AddTask(const std::string& sourceUrl, const std::string& input, const std::string& vcode) {
   const std::string scripted = Setting("add_task_error");
   if (!scripted.empty()) return ErrorAnswer(36000, scripted, NextRequestId());
   const std::string hash = MagnetHash(sourceUrl);
@@ -404,12 +395,10 @@ void CloudService::CategoryList(const httplib::Request& req, httplib::Response& 
   std::string items;
   for (const File& f : files_) {
     if (!items.empty()) items += ",";
-    items +=
-        "{\"fs_id\":" + std::to_string(f.fsId) + ",\"path\":" + JsonString(f.path) +
-        ",\"server_filename\":" + JsonString(f.name) + ",\"size\":" + std::to_string(f.size) +
-        ",\"server_mtime\":1400000000,\"server_ctime\":1400000000,\"isdir\":0,\"category\":1,\"md5\":\"" +
-        f.md5 + "\",\"thumbs\":{\"url1\":\"http:\\/\\/127.0.0.1\\/thumb?fs=" + std::to_string(f.fsId) +
-        "\"}}";
+    items += "{\"fs_id\":" + std::to_string(f.fsId) + ",\"path\":" + JsonString(f.path) +
+             ",\"server_filename\":" + JsonString(f.name) + ",\"size\":" + std::to_string(f.size) +
+             ",\"server_mtime\":1400000000,\"server_ctime\":1400000000,\"isdir\":0,\"category\":1,\"md5\":\"" +
+             f.md5 + "\",\"thumbs\":{\"url1\":\"http:\\/\\/127.0.0.1\\/thumb?fs=" + std::to_string(f.fsId) + "\"}}";
   }
   res.set_content("{\"errno\":0,\"info\":[" + items + "],\"request_id\":" + NextRequestId() + "}", kJsonType);
 }
@@ -427,8 +416,7 @@ void CloudService::FileManager(const httplib::Request& req, httplib::Response& r
     // A folder takes everything under it along.
     files_.erase(std::remove_if(files_.begin(), files_.end(),
                                 [&](const File& f) {
-                                  return !path.empty() &&
-                                         (f.path == path || f.path.rfind(path + "/", 0) == 0);
+                                  return !path.empty() && (f.path == path || f.path.rfind(path + "/", 0) == 0);
                                 }),
                  files_.end());
     const bool found = files_.size() != before || path == kFolder;

@@ -11,9 +11,7 @@
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
-void OnSignal(int) {
-  stopRequested = 1;
-}
+void OnSignal(int) { stopRequested = 1; }
 
 int Usage() {
   std::cerr << "usage: vexo-sandbox [--ca-dir DIR] [--providers DIR] [--any-ports]\n";

@@ -1,10 +1,11 @@
 // Start-up on the real platform under Wine: the data folder in the shell's
 // documents folder, the "Updata" keys through the profile functions, the
 // favourites template and the desktop shortcut through the shell's link object.
-#include <gtest/gtest.h>
+#include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -126,8 +127,8 @@ TEST_F(ShellStartup, VersionLabelAndAnnouncementPage) {
   StartClient();
   EXPECT_EQ(MainForm().版本号标签.Text(), "Ver 1.3.5");
   EXPECT_FALSE(MainForm().我的影片BN.Enabled());
-  for (ui::ListView* list :
-       {&MainForm().超级列表框1, &MainForm().视频列表框, &MainForm().离线列表框, &MainForm().收藏列表框})
+  for (ui::ListView* list : {&MainForm().超级列表框1, &MainForm().视频列表框, &MainForm().离线列表框,
+                             &MainForm().收藏列表框})
     EXPECT_EQ(list->RowHeight(), 28) << list->Name();
 }
 
