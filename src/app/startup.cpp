@@ -30,7 +30,10 @@ void SetButton(ui::PictureButton& button, PictureId normal, PictureId hover,
 // the folders are compared as exact texts, case and all.
 void WriteDesktopShortcut() {
   const std::string programFolder = platform::ProgramFolder() + "\\";
-  const std::string desktop = platform::DesktopFolder() + "\\";
+  const std::string desktopFolder = platform::DesktopFolder();
+  // A desktop the shell cannot name would put the shortcut in the drive's root.
+  if (desktopFolder.empty()) return;
+  const std::string desktop = desktopFolder + "\\";
   if (programFolder == desktop) return;
   platform::CreateShortcut(desktop + kShortcutName, programFolder + platform::ProgramFileName());
 }
@@ -94,9 +97,12 @@ void MainWindowCreated() {
   MainWindow& form = MainForm();
   ApplySkin();
   const std::string documents = platform::DocumentsFolder();
-  const std::string dataFolder = documents + "\\" + kDataFolderName;
-  SettingsPath = dataFolder + "\\" + kSettingsFileName;
-  FavoritesPath = dataFolder + "\\" + kFavoritesFileName;
+  // A documents folder the shell cannot name leaves both paths empty: the
+  // data would otherwise go to the root of the drive. Every file step then
+  // passes over them.
+  const std::string dataFolder = documents.empty() ? "" : documents + "\\" + kDataFolderName;
+  SettingsPath = dataFolder.empty() ? "" : dataFolder + "\\" + kSettingsFileName;
+  FavoritesPath = dataFolder.empty() ? "" : dataFolder + "\\" + kFavoritesFileName;
   platform::CreateFolder(dataFolder);
   WriteDesktopShortcut();
   WriteFavoritesTemplateWhenMissing();
@@ -112,6 +118,10 @@ void MainWindowCreated() {
 void MainWindowDestroyed() {
   // SearchLock is not destroyed: a search job may still hold it.
   EndLatestWorker();
+  // Every road out (Alt+F4, the taskbar's close) ends the process at once,
+  // as the close button does: leaving through the loop and the runtime's exit
+  // would run static destructors while workers still use the objects.
+  EndProgram(0);
   ui::QuitMessageLoop(0);
 }
 

@@ -25,15 +25,15 @@ void ShowCaptchaRow(MainWindow& form, const Text& answer, std::string_view messa
 
 }  // namespace
 
-void AddTaskJob() {
+void AddTaskJob(const Text& link) {
   MainWindow& form = MainForm();
   const Text url = AddTaskUrl(LoginToken.Get());
-  const Text body = AddTaskBody(CurrentLink.Get(), form.提交验证码.Text(), OfflineVcode.Get(), NowStamp());
+  const Text body = AddTaskBody(link, form.提交验证码.Text(), OfflineVcode.Get(), NowStamp());
   Text answer = PostWithSessionCookies(url, body);
   answer.erase(std::remove(answer.begin(), answer.end(), '"'), answer.end());
   const AddTaskAnswer read = ReadAddTaskAnswer(answer);
   OfflineVcode.Set(read.vcode);
-  const AddTaskOutcome& outcome = AddTaskOutcomeFor(read.errorText);
+  const AddTaskOutcome& outcome = AddTaskOutcomeFor(read);
   switch (outcome.step) {
     case AddTaskStep::ShowLoginPage:
       form.提示框提示标签.SetText(outcome.message);
@@ -53,21 +53,30 @@ void AddTaskJob() {
       form.B我的影片选择夹.SetCurrentPage(kPageCloudVideos);
       HidePromptLater();
       break;
-    case AddTaskStep::KeepWaiting:
+    case AddTaskStep::ReportFailure:
+      // The page stays: the task is not in the list to show.
+      form.提示框提示标签.SetText(outcome.message);
+      HidePromptLater();
       break;
   }
 }
 
+void StartAddTaskJob() {
+  // Taken here, on the window thread: a second add right after this one
+  // must not change the link this job sends.
+  StartWorker([link = CurrentLink.Get()] { AddTaskJob(link); });
+}
+
 void SubmitOfflineCaptcha() {
   MainForm().提示框提示标签.SetText("正在提交数据,请稍后......");
-  StartWorker(AddTaskJob);
+  StartAddTaskJob();
 }
 
 void StartAddTask(std::string_view link, std::string_view waitingText) {
   CurrentLink.Set(link);
   ShowPrompt();
   MainForm().提示框提示标签.SetText(waitingText);
-  StartWorker(AddTaskJob);
+  StartAddTaskJob();
 }
 
 }  // namespace vexo

@@ -3,12 +3,16 @@
 
 #include <string_view>
 
+#include "web/text.h"
+
 namespace vexo {
 
-// Worker body: posts CurrentLink to add_task and reports the outcome in the
-// prompt box. The caller sets CurrentLink and shows the box with its own
-// waiting text first.
-void AddTaskJob();
+// Worker body: posts `link` to add_task and reports the outcome in the
+// prompt box.
+void AddTaskJob(const Text& link);
+// Starts AddTaskJob on a worker with the link now in CurrentLink. The caller
+// sets CurrentLink and shows the box with its own waiting text first.
+void StartAddTaskJob();
 
 // 提交BN, and Enter in 提交验证码: sends the typed captcha with the link again.
 void SubmitOfflineCaptcha();

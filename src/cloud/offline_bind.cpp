@@ -15,7 +15,7 @@ constexpr int kEnterKey = 13;
 
 void BindOfflineHandlers(MainWindow& form) {
   // "加入百度云" of the search results.
-  AddTaskJobHook = AddTaskJob;
+  StartAddTaskHook = StartAddTaskJob;
   form.提交BN.onClick = SubmitOfflineCaptcha;
   // Other keys reach the box as usual.
   form.提交验证码.onKeyDown = [](int key) {

@@ -22,7 +22,7 @@ constexpr AddTaskOutcome kOutcomes[] = {
     {"vcode is needed", "请输入验证码！", AddTaskStep::ShowCaptcha},
     {"", "", AddTaskStep::ShowVideoPage},
 };
-constexpr AddTaskOutcome kUnknownOutcome = {"", "", AddTaskStep::KeepWaiting};
+constexpr AddTaskOutcome kFailedOutcome = {"", kAddTaskFailedText, AddTaskStep::ReportFailure};
 
 }  // namespace
 
@@ -42,17 +42,22 @@ Text AddTaskBody(std::string_view link, std::string_view typedCaptcha, std::stri
 }
 
 AddTaskAnswer ReadAddTaskAnswer(std::string_view answer) {
-  return {TextBetween(answer, "error_msg:", ","), TextBetween(answer, "vcode:", ",")};
+  const Text taskId = TextBetween(answer, "task_id:", ",");
+  const bool named = !taskId.empty() && taskId[0] >= '0' && taskId[0] <= '9';
+  return {TextBetween(answer, "error_msg:", ","), TextBetween(answer, "vcode:", ","), named};
 }
 
 Text OfflineCaptchaUrl(std::string_view answer) {
   return "http://" + std::string(hosts::OfflineCaptchaHost) + "/genimage?" + TextBetween(answer, "genimage?", ",");
 }
 
-const AddTaskOutcome& AddTaskOutcomeFor(std::string_view errorText) {
+const AddTaskOutcome& AddTaskOutcomeFor(const AddTaskAnswer& answer) {
   for (const AddTaskOutcome& o : kOutcomes)
-    if (o.errorText == errorText) return o;
-  return kUnknownOutcome;
+    if (o.errorText == answer.errorText) {
+      if (o.step == AddTaskStep::ShowVideoPage && !answer.hasTaskId) break;
+      return o;
+    }
+  return kFailedOutcome;
 }
 
 }  // namespace vexo

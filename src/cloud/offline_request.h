@@ -20,8 +20,9 @@ Text AddTaskBody(std::string_view link, std::string_view typedCaptcha, std::stri
 
 // What an add_task answer says, its double quotes already deleted.
 struct AddTaskAnswer {
-  Text errorText;  // empty when the answer names none
-  Text vcode;      // the captcha id, empty when none
+  Text errorText;          // empty when the answer names none
+  Text vcode;              // the captcha id, empty when none
+  bool hasTaskId = false;  // the service names the task it made
 };
 AddTaskAnswer ReadAddTaskAnswer(std::string_view answerWithoutQuotes);
 // The captcha picture's address on the offline captcha host.
@@ -31,9 +32,13 @@ enum class AddTaskStep {
   ShowLoginPage,  // no permission: the login page, then hide the box
   HideLater,      // a refusal the user has to act on
   ShowCaptcha,    // the enlarged box with the captcha row
-  ShowVideoPage,  // accepted (or no answer at all): the cloud video list
-  KeepWaiting,    // an unknown error text: the box keeps its waiting text
+  ShowVideoPage,  // accepted: the cloud video list
+  ReportFailure,  // no answer, or one the client does not know: the page stays
 };
+
+// What the user reads when the task was not added for a reason the service
+// does not name in a known way.
+inline constexpr const char* kAddTaskFailedText = "加入百度云失败,请稍后再试！";
 
 struct AddTaskOutcome {
   std::string_view errorText;
@@ -41,8 +46,10 @@ struct AddTaskOutcome {
   AddTaskStep step;
 };
 
-// The row of the answer table for an error text, compared exactly.
-const AddTaskOutcome& AddTaskOutcomeFor(std::string_view errorText);
+// The row of the answer table for an error text, compared exactly. Without an
+// error text the task counts as added only when the answer names it: an empty
+// answer (no network, an error status) is a failure, not a success.
+const AddTaskOutcome& AddTaskOutcomeFor(const AddTaskAnswer& answer);
 
 // Height of the prompt box with its captcha row uncovered.
 inline constexpr int kPromptCaptchaHeight = 79;

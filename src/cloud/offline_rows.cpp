@@ -6,6 +6,4 @@ namespace vexo {
 
 Text RowKey(std::size_t n) { return std::to_string(n + 10000); }
 
-Text ItemOrEmpty(const TextList& list, std::size_t index) { return index < list.size() ? list[index] : Text(); }
-
 }  // namespace vexo

@@ -12,8 +12,6 @@ namespace vexo {
 
 // The hidden key of the n-th item of an answer (n from 1): n + 10000.
 Text RowKey(std::size_t n);
-// The list's entry at `index`, or empty past its end.
-Text ItemOrEmpty(const TextList& list, std::size_t index);
 
 // Runs of one list job may overlap (page entry, "刷新列表", a deletion's
 // reload). Each run fills the whole list at once, and only when no run that

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/hosts.h"
+#include "cloud/answer_records.h"
 #include "cloud/offline_rows.h"
 #include "web/encoding.h"
 #include "web/extract.h"
@@ -25,16 +26,15 @@ TaskListAnswer ParseTaskList(std::string_view answer) {
     result.noPermission = true;
     return result;
   }
-  TextList names, statuses, ids;
-  TextBetweenAll(text, "task_name':'", "'", names);
-  TextBetweenAll(text, "status':'", "'", statuses);
-  TextBetweenAll(text, "task_id':'", "'", ids);
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  enum { kName, kStatus, kId };
+  for (const AnswerRecord& record : GbkAnswerRecords(answer, {"task_name", "status", "task_id"})) {
     TaskRow row;
-    row.key = RowKey(i + 1);
-    row.name = UnescapeUnicode(names[i]);
-    if (i < statuses.size()) row.status = statuses[i] == "1" ? kTaskUnfinished : kTaskFinished;
-    row.id = ItemOrEmpty(ids, i);
+    row.key = RowKey(result.rows.size() + 1);
+    row.name = record[kName].text;
+    if (!record[kStatus].text.empty())
+      row.status = record[kStatus].text == "1" ? kTaskUnfinished : kTaskFinished;
+    // The id names the task to cancel and delete: only an exact one is kept.
+    if (record[kId].exact) row.id = record[kId].text;
     result.rows.push_back(std::move(row));
   }
   return result;

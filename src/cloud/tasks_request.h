@@ -22,9 +22,9 @@ inline constexpr const char* kTaskFinished = "已完成";
 // One row of 离线列表框, in column order.
 struct TaskRow {
   Text key;     // RowKey: the counter plus 10000
-  Text name;    // unescaped
+  Text name;    // the JSON string's value
   Text status;  // kTaskUnfinished, kTaskFinished, or empty when the answer gave no status for it
-  Text id;      // empty when the answer gave no id for it
+  Text id;      // empty when the answer gave no id for it, or one GBK cannot carry
 };
 
 struct TaskListAnswer {
@@ -32,9 +32,9 @@ struct TaskListAnswer {
   std::vector<TaskRow> rows;  // in the order of the answer
 };
 
-// The answer as HttpFetchText gives it (GBK). Names are counted; a name
-// without a status or id of its own (the answer's lists are shorter) gets
-// empty cells rather than another task's values.
+// The answer as HttpFetchText gives it (GBK), read as JSON record by record: a
+// row per task record (one with a name), each cell from that record. A task
+// without a status or id of its own gets empty cells, never another task's.
 TaskListAnswer ParseTaskList(std::string_view answer);
 
 }  // namespace vexo

@@ -1,15 +1,14 @@
 #include "cloud/videos_list.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "app/globals.h"
 #include "app/hosts.h"
+#include "cloud/answer_records.h"
 #include "cloud/offline_rows.h"
 #include "web/encoding.h"
-#include "web/extract.h"
 
 namespace vexo {
 namespace {
@@ -68,22 +67,21 @@ Text FormatSizeGb(std::string_view sizeText) {
 }
 
 std::vector<VideoRow> ParseVideoList(std::string_view answer) {
-  Text text(answer);
-  std::replace(text.begin(), text.end(), '"', '\'');
-  TextList names, sizes, paths, md5s;
-  TextBetweenAll(text, "server_filename':'", "'", names);
-  TextBetweenAll(text, "size':", ",", sizes);
-  TextBetweenAll(text, "path':'", "'", paths);
-  TextBetweenAll(text, "'md5':'", "'", md5s);
+  enum { kName, kSize, kPath, kMd5 };
+  const std::vector<std::string_view> fields{"server_filename", "size", "path", "md5"};
+  // The service writes UTF-8; an answer that is not UTF-8 is read as GBK.
+  std::optional<std::vector<AnswerRecord>> records = AnswerRecords(answer, fields);
+  if (!records) records = GbkAnswerRecords(answer, fields);
   std::vector<VideoRow> rows;
-  rows.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  rows.reserve(records->size());
+  for (const AnswerRecord& record : *records) {
     VideoRow row;
-    row.key = RowKey(i + 1);
-    row.name = UnescapeUnicode(names[i]);
-    if (i < sizes.size()) row.size = FormatSizeGb(sizes[i]);
-    if (i < paths.size()) row.path = UnescapeUnicode(paths[i]);
-    row.md5 = ItemOrEmpty(md5s, i);
+    row.key = RowKey(rows.size() + 1);
+    row.name = record[kName].text;
+    if (!record[kSize].text.empty()) row.size = FormatSizeGb(record[kSize].text);
+    // The path names the file to delete: only an exact one is kept.
+    if (record[kPath].exact) row.path = record[kPath].text;
+    row.md5 = record[kMd5].text;
     rows.push_back(std::move(row));
   }
   return rows;

@@ -29,15 +29,15 @@ Text FormatSizeGb(std::string_view sizeText);
 // One row of 视频列表框, in column order.
 struct VideoRow {
   Text key;   // RowKey
-  Text name;  // unescaped
+  Text name;  // the JSON string's value
   Text size;  // FormatSizeGb, or empty when the answer gave this file no size
-  Text path;  // unescaped, "/" separators; empty when the answer gave none
+  Text path;  // "/" separators; empty when the answer gave none or one GBK cannot carry
   Text md5;   // as the answer gives it; empty when none
 };
 
-// The answer bytes taken as text unchanged. Names are counted; a file whose
-// size, path or md5 is missing (the answer's lists are shorter) gets empty
-// cells rather than a made-up value.
+// The answer's bytes, read as JSON record by record: a row per file record
+// (one with a name), each cell from that record. A field the record lacks is
+// an empty cell rather than a value of another file.
 std::vector<VideoRow> ParseVideoList(std::string_view answer);
 
 }  // namespace vexo

@@ -11,6 +11,10 @@ namespace vexo::platform {
 inline constexpr unsigned kCodePageSystem = 0;  // CP_ACP; GBK on the Linux build
 inline constexpr unsigned kCodePageGbk = 936;
 inline constexpr unsigned kCodePageUtf8 = 65001;
+// The code page of narrow path texts: GBK's bytes for what GBK holds, the
+// four-byte codes for every other character (a user folder outside GBK).
+// Our own codec on every platform, the same bytes as the standard's.
+inline constexpr unsigned kCodePageGb18030 = 54936;
 
 // Converts exactly the given bytes (zero bytes included) to UTF-16.
 // Invalid sequences become U+FFFD (UTF-8) or the code page's default

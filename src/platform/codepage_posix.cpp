@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/codepage.h"
+#include "platform/gb18030.h"
 
 namespace vexo::platform {
 namespace {
@@ -439,6 +440,7 @@ bool IsGbk(unsigned codePage) { return codePage == kCodePageGbk || codePage == k
 
 std::u16string MultiByteToWide(unsigned codePage, std::string_view bytes) {
   if (bytes.empty()) return {};
+  if (codePage == kCodePageGb18030) return Gb18030ToWide(bytes);
   if (codePage == kCodePageUtf8) return DecodeUtf8(bytes);
   if (IsGbk(codePage)) return DecodeGbk(bytes);
   return {};
@@ -446,6 +448,7 @@ std::u16string MultiByteToWide(unsigned codePage, std::string_view bytes) {
 
 std::string WideToMultiByte(unsigned codePage, std::u16string_view wide, bool compositeCheck) {
   if (wide.empty()) return {};
+  if (codePage == kCodePageGb18030) return WideToGb18030(wide);
   if (codePage == kCodePageUtf8) return EncodeUtf8(wide);
   if (IsGbk(codePage)) return compositeCheck ? EncodeGbk(ComposeForGbk(wide)) : EncodeGbk(wide);
   return {};

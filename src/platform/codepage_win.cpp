@@ -2,11 +2,13 @@
 #include <windows.h>
 
 #include "platform/codepage.h"
+#include "platform/gb18030.h"
 
 namespace vexo::platform {
 
 std::u16string MultiByteToWide(unsigned codePage, std::string_view bytes) {
   if (bytes.empty()) return {};
+  if (codePage == kCodePageGb18030) return Gb18030ToWide(bytes);
   const int inLen = static_cast<int>(bytes.size());
   const int need = ::MultiByteToWideChar(codePage, 0, bytes.data(), inLen, nullptr, 0);
   if (need <= 0) return {};
@@ -19,6 +21,7 @@ std::u16string MultiByteToWide(unsigned codePage, std::string_view bytes) {
 
 std::string WideToMultiByte(unsigned codePage, std::u16string_view wide, bool compositeCheck) {
   if (wide.empty()) return {};
+  if (codePage == kCodePageGb18030) return WideToGb18030(wide);
   // WC_COMPOSITECHECK is not accepted for UTF-8.
   const DWORD flags = (compositeCheck && codePage != CP_UTF8) ? WC_COMPOSITECHECK : 0;
   const auto* in = reinterpret_cast<const wchar_t*>(wide.data());

@@ -1,5 +1,7 @@
-// Files and folders named by the system's GBK path texts. Backslashes are the
-// system's separators; the Linux build reads them as '/'.
+// Files and folders named by the system's path texts: GBK, with GB18030's
+// four-byte codes for characters outside GBK (kCodePageGb18030), so a path
+// from the shell arrives whole. Backslashes are the system's separators; the
+// Linux build reads them as '/'.
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-// GBK path texts become UTF-8 paths; the system's backslashes become '/'.
+// Path texts (GB18030: GBK for what GBK holds) become UTF-8 paths; the system's backslashes become '/'.
 #include <algorithm>
 
 #include "platform/codepage.h"
@@ -7,7 +7,7 @@
 namespace vexo::platform {
 
 std::filesystem::path ToFsPath(std::string_view gbkPath) {
-  std::string utf8 = WideToMultiByte(kCodePageUtf8, MultiByteToWide(kCodePageGbk, gbkPath));
+  std::string utf8 = WideToMultiByte(kCodePageUtf8, MultiByteToWide(kCodePageGb18030, gbkPath));
   std::replace(utf8.begin(), utf8.end(), '\\', '/');
   return std::filesystem::path(utf8);
 }

@@ -6,9 +6,9 @@
 
 namespace vexo::platform {
 
-// The folder of the program file, without a trailing separator (GBK).
+// The folder of the program file, without a trailing separator (a path text, files.h).
 std::string ProgramFolder();
-// The program file's name with extension, without folder (GBK).
+// The program file's name with extension, without folder (a path text).
 std::string ProgramFileName();
 // Starts a program file without waiting for it. The Linux build records the
 // path in VEXO_STARTED_LOG instead when that is set (tests start nothing).

@@ -20,8 +20,8 @@ extern char** environ;
 namespace vexo::platform {
 namespace {
 
-std::string GbkFromUtf8(std::string_view utf8) {
-  return WideToMultiByte(kCodePageGbk, MultiByteToWide(kCodePageUtf8, utf8));
+std::string PathText(std::string_view utf8) {
+  return WideToMultiByte(kCodePageGb18030, MultiByteToWide(kCodePageUtf8, utf8));
 }
 
 std::filesystem::path ProgramPath() {
@@ -32,9 +32,9 @@ std::filesystem::path ProgramPath() {
 
 }  // namespace
 
-std::string ProgramFolder() { return GbkFromUtf8(ProgramPath().parent_path().string()); }
+std::string ProgramFolder() { return PathText(ProgramPath().parent_path().string()); }
 
-std::string ProgramFileName() { return GbkFromUtf8(ProgramPath().filename().string()); }
+std::string ProgramFileName() { return PathText(ProgramPath().filename().string()); }
 
 bool StartProgram(std::string_view gbkPath) {
   const std::string path = ToFsPath(gbkPath).string();

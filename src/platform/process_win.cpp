@@ -25,7 +25,10 @@ std::wstring ModulePath() {
   }
 }
 
-std::string Gbk(std::wstring_view w) { return WideToMultiByte(kCodePageGbk, std::u16string(w.begin(), w.end())); }
+// Path texts: the program's folder whole, whatever characters it holds.
+std::string PathText(std::wstring_view w) {
+  return WideToMultiByte(kCodePageGb18030, std::u16string(w.begin(), w.end()));
+}
 
 struct Handle {
   HANDLE h;
@@ -65,17 +68,18 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
 std::string ProgramFolder() {
   const std::wstring path = ModulePath();
   const size_t slash = path.find_last_of(L'\\');
-  return slash == std::wstring::npos ? std::string() : Gbk(std::wstring_view(path).substr(0, slash));
+  return slash == std::wstring::npos ? std::string() : PathText(std::wstring_view(path).substr(0, slash));
 }
 
 std::string ProgramFileName() {
   const std::wstring path = ModulePath();
   const size_t slash = path.find_last_of(L'\\');
-  return Gbk(slash == std::wstring::npos ? std::wstring_view(path) : std::wstring_view(path).substr(slash + 1));
+  return PathText(slash == std::wstring::npos ? std::wstring_view(path)
+                                              : std::wstring_view(path).substr(slash + 1));
 }
 
 bool StartProgram(std::string_view gbkPath) {
-  const std::u16string w = MultiByteToWide(kCodePageGbk, gbkPath);
+  const std::u16string w = MultiByteToWide(kCodePageGb18030, gbkPath);
   const std::wstring file(w.begin(), w.end());
   const auto result =
       reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));

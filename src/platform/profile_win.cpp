@@ -8,8 +8,9 @@
 namespace vexo::platform {
 namespace {
 
+// GB18030 reads a GBK text the same and a path text whole.
 std::wstring Wide(std::string_view gbk) {
-  const std::u16string w = MultiByteToWide(kCodePageGbk, gbk);
+  const std::u16string w = MultiByteToWide(kCodePageGb18030, gbk);
   return std::wstring(w.begin(), w.end());
 }
 

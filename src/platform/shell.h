@@ -1,5 +1,6 @@
-// The shell's folders and links. Folder texts are GBK, without a trailing
-// separator, and empty when the shell cannot name the folder.
+// The shell's folders and links. Folder texts are path texts (GBK, and
+// GB18030's codes beyond it, see files.h), without a trailing separator, and
+// empty when the shell cannot name the folder.
 #pragma once
 
 #include <string>

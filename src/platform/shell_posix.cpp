@@ -12,15 +12,15 @@
 namespace vexo::platform {
 namespace {
 
-std::string GbkFromUtf8(std::string_view utf8) {
-  return WideToMultiByte(kCodePageGbk, MultiByteToWide(kCodePageUtf8, utf8));
+std::string PathText(std::string_view utf8) {
+  return WideToMultiByte(kCodePageGb18030, MultiByteToWide(kCodePageUtf8, utf8));
 }
 
 std::string FolderFromEnvironment(const char* variable, const char* homeChild) {
-  if (const char* set = std::getenv(variable); set && *set) return GbkFromUtf8(set);
+  if (const char* set = std::getenv(variable); set && *set) return PathText(set);
   const char* home = std::getenv("HOME");
   if (!home || !*home) return {};
-  return GbkFromUtf8(std::string(home) + "/" + homeChild);
+  return PathText(std::string(home) + "/" + homeChild);
 }
 
 }  // namespace

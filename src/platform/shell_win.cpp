@@ -10,20 +10,22 @@
 namespace vexo::platform {
 namespace {
 
-std::wstring Wide(std::string_view gbk) {
-  const std::u16string w = MultiByteToWide(kCodePageGbk, gbk);
+// Path texts, and the address to open (GBK, which GB18030 reads the same).
+std::wstring Wide(std::string_view text) {
+  const std::u16string w = MultiByteToWide(kCodePageGb18030, text);
   return std::wstring(w.begin(), w.end());
 }
 
-std::string Gbk(const wchar_t* wide) {
+// A folder's path whole, whatever characters the user's folders hold.
+std::string PathText(const wchar_t* wide) {
   const std::wstring_view w(wide);
-  return WideToMultiByte(kCodePageGbk, std::u16string(w.begin(), w.end()));
+  return WideToMultiByte(kCodePageGb18030, std::u16string(w.begin(), w.end()));
 }
 
 std::string SpecialFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
   if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
-  return Gbk(path);
+  return PathText(path);
 }
 
 // Releases a COM interface on every path.

@@ -1,5 +1,6 @@
 #include "search/search_actions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <mutex>
@@ -21,12 +22,15 @@
 
 namespace vexo {
 
-std::function<void()> AddTaskJobHook;
+std::function<void()> StartAddTaskHook;
 
 namespace {
 
 std::mutex pinMutex;
 std::string pinnedProvider;
+// Counts the searches started: a page of an earlier search that is listed
+// after a new search began does not write its number into 页数.
+std::atomic<unsigned> searchCount{0};
 
 // The keyword of 搜索内容框, or nothing (and the warning shown) when the box
 // is empty or holds its placeholder.
@@ -39,8 +43,9 @@ std::optional<std::string> CheckedKeyword(MainWindow& form) {
   return keyword;
 }
 
-void StartSearchJob(std::string provider, std::string url) {
-  StartWorker([provider = std::move(provider), url = std::move(url)] { SearchJob(provider, url); });
+void StartSearchJob(std::string provider, std::string url, int pageNumber) {
+  StartWorker([provider = std::move(provider), url = std::move(url), pageNumber,
+               search = searchCount.load()] { SearchJob(provider, url, pageNumber, search); });
 }
 
 }  // namespace
@@ -91,7 +96,10 @@ void StartSearch() {
   const std::string provider = PickSearchProvider(1);
   SearchProvider.Set(provider);
   form.超级列表框1.Clear();
-  StartSearchJob(provider, FirstPageUrl(provider, encoded));
+  // A new search counts its pages from 1 again.
+  ++searchCount;
+  form.页数.SetText("1");
+  StartSearchJob(provider, FirstPageUrl(provider, encoded), 1);
 }
 
 void LoadMoreResults() {
@@ -100,13 +108,15 @@ void LoadMoreResults() {
   const std::optional<std::string> keyword = CheckedKeyword(form);
   if (!keyword) return;
   const std::string encoded = UrlEncode(*keyword, true, true);
-  const std::string page = std::to_string(static_cast<long long>(SearchPage.load()) + 1);
+  const long long next = static_cast<long long>(SearchPage.load()) + 1;
   const std::string provider = SearchProvider.Get();
   if (ProviderNumber(provider) == 0) return;
-  StartSearchJob(provider, FurtherPageUrl(provider, encoded, page));
+  // Past the largest number 页数 can stand for, the page stays the last one.
+  const int pageNumber = static_cast<int>(std::min<long long>(next, std::numeric_limits<int>::max()));
+  StartSearchJob(provider, FurtherPageUrl(provider, encoded, std::to_string(next)), pageNumber);
 }
 
-void SearchJob(const std::string& provider, const std::string& url) {
+void SearchJob(const std::string& provider, const std::string& url, int pageNumber, unsigned search) {
   MainWindow& form = MainForm();
   Text page;
   {
@@ -119,6 +129,9 @@ void SearchJob(const std::string& provider, const std::string& url) {
     ParseResultSizes(provider, page, ResultSizes);
     ParseResultHashes(provider, page, ResultHashes);
     FillResultList(form.超级列表框1, ResultNames, ResultSizes, ResultHashes);
+    // The page is listed: 加载更多BN asks for the one after it. A failed
+    // fetch leaves 页数, so the next click asks for this page again.
+    if (!page.empty() && search == searchCount.load()) form.页数.SetText(std::to_string(pageNumber));
   }
   form.搜索BN.SetEnabled(true);
   form.提示框提示标签.SetText(kSearchLoadedText);
@@ -143,7 +156,7 @@ void AddResultToCloud() {
   CurrentLink.Set(SelectedResultLink());
   ShowPrompt();
   form.提示框提示标签.SetText(kAddingToCloudText);
-  if (AddTaskJobHook) StartWorker(AddTaskJobHook);
+  if (StartAddTaskHook) StartAddTaskHook();
 }
 
 void CopyResultLink() {

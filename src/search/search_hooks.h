@@ -7,8 +7,9 @@
 
 namespace vexo {
 
-// The add-task job of the offline downloads (reads CurrentLink, reports in
-// the prompt box). Empty: "加入百度云" shows the waiting text and starts nothing.
-extern std::function<void()> AddTaskJobHook;
+// Starts the add-task job of the offline downloads with the link now in
+// CurrentLink (it reports in the prompt box). Runs on the window thread.
+// Empty: "加入百度云" shows the waiting text and starts nothing.
+extern std::function<void()> StartAddTaskHook;
 
 }  // namespace vexo

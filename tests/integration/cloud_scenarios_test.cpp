@@ -3,6 +3,7 @@
 // the client sends read back from the sandbox's log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "cloud/account.h"
 #include "cloud/offline_add.h"
 #include "cloud/offline_bind.h"
+#include "cloud/offline_request.h"
 #include "cloud/tasks_request.h"
 #include "platform/profile.h"
 #include "program/navigation.h"
@@ -194,13 +196,13 @@ TEST_F(CloudScenario, EveryRowOfTheAddTaskAnswerTable) {
     EXPECT_EQ(form.B我的影片选择夹.CurrentPage(), c.moviePage) << c.error;
   }
 
-  // An error text outside the table leaves the waiting text and the box shown.
+  // An error text outside the table is a failure, told as such; the page stays.
   Cloud().Set("add_task_error", "task already exists");
+  form.A高级选择夹.SetCurrentPage(kPageSearch);
   StartAddTask(Magnet(kHashA), "waiting");
-  WaitFor([] { return Requests("cloud_dl") == 4; });
-  hl::Advance(5000);
-  EXPECT_EQ(Caption(), "waiting");
-  EXPECT_TRUE(form.提示框.Visible());
+  WaitFor([] { return Requests("cloud_dl") == 4 && PromptHidden(); });
+  EXPECT_EQ(Caption(), kAddTaskFailedText);
+  EXPECT_EQ(form.A高级选择夹.CurrentPage(), kPageSearch);
 
   // A real malformed magnet link, with no scripted error.
   Cloud().Set("add_task_error", "");
@@ -219,15 +221,22 @@ TEST_F(CloudScenario, EveryRowOfTheAddTaskAnswerTable) {
   EXPECT_TRUE(Cloud().Tasks().empty());
 }
 
-TEST_F(CloudScenario, NoAnswerAtAllShowsTheVideoPage) {
+TEST_F(CloudScenario, NoAnswerOrAnErrorStatusIsAFailureAndThePageStays) {
   MainWindow& form = MainForm();
-  sandbox::ScriptedAnswer empty;
-  empty.body = "";
-  empty.times = 1;
-  sandbox_->Scripted().Add("cloud-api", "/rest/2.0/services/cloud_dl", empty);
-  StartAddTask(Magnet(kHashA), "waiting");
-  WaitFor([] { return Requests("categorylist") == 1 && PromptHidden(); });
-  EXPECT_EQ(form.B我的影片选择夹.CurrentPage(), kPageCloudVideos);
+  for (int status : {200, 500, 503}) {
+    sandbox::ScriptedAnswer empty;
+    empty.status = status;
+    empty.body = "";
+    empty.times = 1;
+    sandbox_->Scripted().Add("cloud-api", "/rest/2.0/services/cloud_dl", empty);
+    form.A高级选择夹.SetCurrentPage(kPageSearch);
+    StartAddTask(Magnet(kHashA), "waiting");
+    WaitPromptHidden();
+    EXPECT_EQ(Caption(), kAddTaskFailedText) << status;
+    EXPECT_EQ(form.A高级选择夹.CurrentPage(), kPageSearch) << status;
+  }
+  EXPECT_EQ(Requests("categorylist"), 0);
+  EXPECT_TRUE(Cloud().Tasks().empty());
 }
 
 TEST_F(CloudScenario, CaptchaExchangeWithEnterAndTheSecondFormAfterIt) {
@@ -265,6 +274,22 @@ TEST_F(CloudScenario, CaptchaExchangeWithEnterAndTheSecondFormAfterIt) {
   const std::string third = Bodies("cloud_dl")[2];
   EXPECT_NE(third.find("btih%3A" + kHashB + "&type=4&input=2046&vcode="), std::string::npos);
   EXPECT_EQ(third.substr(third.size() - 7), "&vcode=");
+  EXPECT_EQ(Cloud().Tasks().size(), 2u);
+}
+
+TEST_F(CloudScenario, TwoAddsInQuickSuccessionEachSendTheirOwnLink) {
+  // The second add sets CurrentLink before the first job has had the window
+  // thread; each job still sends the link it was started with.
+  StartAddTask(Magnet(kHashA), "waiting");
+  StartAddTask(Magnet(kHashB), "waiting");
+  WaitFor([] { return Requests("cloud_dl") == 2 && PromptHidden(); });
+  std::vector<std::string> links;
+  for (const std::string& body : Bodies("cloud_dl")) links.push_back(body.substr(body.find("&source_url=")));
+  std::sort(links.begin(), links.end());
+  std::vector<std::string> expected{"&source_url=magnet%3A%3Fxt%3Durn%3Abtih%3A" + kHashA,
+                                    "&source_url=magnet%3A%3Fxt%3Durn%3Abtih%3A" + kHashB};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(links, expected);
   EXPECT_EQ(Cloud().Tasks().size(), 2u);
 }
 

@@ -48,7 +48,8 @@ TEST(AddTaskAnswer, ErrorTextAndVcodeAfterQuotesAreDeleted) {
        "vcode is needed", "3332abcd"},
       {"{task_id:77,rapid_download:0,request_id:5}", "", ""},
       {"", "", ""},
-      // Without a comma after it the error text is lost: taken as success.
+      // Without a comma after it the error text is lost (and with no task
+      // named, the add counts as failed).
       {"{error_msg:no permission}", "", ""},
       {"{ERROR_MSG:magnet cannot parse,request_id:2}", "magnet cannot parse", ""},
   };
@@ -66,23 +67,32 @@ TEST(AddTaskAnswer, CaptchaImageAddress) {
 
 TEST(AddTaskAnswer, TableInItsOrder) {
   struct Case {
-    std::string error;
+    std::string answer;  // double quotes deleted
     std::string message;
     AddTaskStep step;
   } cases[] = {
-      {"no permission", "你没有登录百度帐号，请重新登录！！", AddTaskStep::ShowLoginPage},
-      {"user is not vip and exceed quota", "百度内测资格过了，请右键下载种子。", AddTaskStep::HideLater},
-      {"user is vip and exceed concurrency", "请删除部分离线文件！", AddTaskStep::HideLater},
-      {"magnet cannot parse", "磁力链地址无法解析。", AddTaskStep::HideLater},
-      {"vcode is needed", "请输入验证码！", AddTaskStep::ShowCaptcha},
-      {"", "", AddTaskStep::ShowVideoPage},
-      {"No permission", "", AddTaskStep::KeepWaiting},  // compared exactly
-      {"task exists", "", AddTaskStep::KeepWaiting},
+      {"{error_code:-6,error_msg:no permission,request_id:1}", "你没有登录百度帐号，请重新登录！！",
+       AddTaskStep::ShowLoginPage},
+      {"{error_code:36000,error_msg:user is not vip and exceed quota,request_id:1}",
+       "百度内测资格过了，请右键下载种子。", AddTaskStep::HideLater},
+      {"{error_msg:user is vip and exceed concurrency,request_id:1}", "请删除部分离线文件！",
+       AddTaskStep::HideLater},
+      {"{error_msg:magnet cannot parse,request_id:1}", "磁力链地址无法解析。", AddTaskStep::HideLater},
+      {"{error_msg:vcode is needed,vcode:ab12,request_id:1}", "请输入验证码！", AddTaskStep::ShowCaptcha},
+      {"{task_id:1900000001,rapid_download:0,request_id:1}", "", AddTaskStep::ShowVideoPage},
+      // Failures: told as such, the page stays.
+      {"", kAddTaskFailedText, AddTaskStep::ReportFailure},  // no answer
+      {"{error_msg:No permission,request_id:1}", kAddTaskFailedText, AddTaskStep::ReportFailure},  // exact
+      {"{error_msg:task exists,request_id:1}", kAddTaskFailedText, AddTaskStep::ReportFailure},
+      {"<html>502 Bad Gateway</html>", kAddTaskFailedText, AddTaskStep::ReportFailure},
+      {"{request_id:1}", kAddTaskFailedText, AddTaskStep::ReportFailure},
+      {"{task_id:,request_id:1}", kAddTaskFailedText, AddTaskStep::ReportFailure},
+      {"{request_id:1,error_msg:busy}", kAddTaskFailedText, AddTaskStep::ReportFailure},  // no comma after it
   };
   for (const Case& c : cases) {
-    const AddTaskOutcome& o = AddTaskOutcomeFor(c.error);
-    EXPECT_EQ(o.message, c.message) << c.error;
-    EXPECT_EQ(o.step, c.step) << c.error;
+    const AddTaskOutcome& o = AddTaskOutcomeFor(ReadAddTaskAnswer(c.answer));
+    EXPECT_EQ(o.message, c.message) << c.answer;
+    EXPECT_EQ(o.step, c.step) << c.answer;
   }
 }
 

@@ -15,7 +15,7 @@ TEST(TaskRequests, AddressAndBodies) {
   EXPECT_EQ(DeleteTaskBody("42"), "method=delete_task&task_id=42");
 }
 
-TEST(TaskList, RowsInAnswerOrderWithKeysStatusesAndUnescapedNames) {
+TEST(TaskList, RowsInAnswerOrderWithKeysStatusesAndDecodedNames) {
   const std::string answer =
       R"({"task_info":[{"create_time":"1","od_type":"0","save_path":"\/Vexo","source_url":"magnet:?xt=urn:btih:AA",)"
       R"("status":"0","task_id":"101","task_name":"\u4f60\u597d.mkv"},)"
@@ -29,8 +29,8 @@ TEST(TaskList, RowsInAnswerOrderWithKeysStatusesAndUnescapedNames) {
   } expected[] = {
       {"10001", "你好.mkv", "已完成", "101"},
       {"10002", "b/c.mp4", "未完成", "102"},
-      // The quote of "it's" became the end marker: the name is cut there.
-      {"10003", "it", "已完成", "103"},
+      // An apostrophe is part of the name.
+      {"10003", "it's", "已完成", "103"},
   };
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(a.rows[i].key, expected[i].key);
@@ -50,17 +50,39 @@ TEST(TaskList, NoPermissionAndEmptyAnswers) {
   EXPECT_TRUE(none.rows.empty());
 }
 
-TEST(TaskList, NamesWithoutStatusOrIdGetEmptyCells) {
+TEST(TaskList, EachRowTakesItsValuesFromItsOwnRecord) {
+  // The task in the middle has no status and no id: it must not take the
+  // next task's, or "删除此文件" on it would cancel and delete that task.
   const TaskListAnswer a =
-      ParseTaskList(R"([{"task_name":"a","status":"1","task_id":"7"},{"task_name":"b","task_id":"8"},{"task_name":"c"}])");
-  ASSERT_EQ(a.rows.size(), 3u);
-  EXPECT_EQ(a.rows[0].status, "未完成");
-  // The second name's id is its own, but its status is missing from the end
-  // of the status list: no status is made up for it.
-  EXPECT_EQ(a.rows[1].id, "8");
-  EXPECT_EQ(a.rows[1].status, "");
-  EXPECT_EQ(a.rows[2].id, "");
-  EXPECT_EQ(a.rows[2].status, "");
+      ParseTaskList(R"({"task_info":[{"task_name":"a","status":"1","task_id":"7"},{"task_name":"b"},)"
+                    R"({"status":"0","task_id":"9","task_name":"c"},{"task_id":"10","task_name":"d"}]})");
+  ASSERT_EQ(a.rows.size(), 4u);
+  struct Expected {
+    const char *name, *status, *id;
+  } expected[] = {{"a", "未完成", "7"}, {"b", "", ""}, {"c", "已完成", "9"}, {"d", "", "10"}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(a.rows[i].name, expected[i].name) << i;
+    EXPECT_EQ(a.rows[i].status, expected[i].status) << i;
+    EXPECT_EQ(a.rows[i].id, expected[i].id) << i;
+  }
+}
+
+TEST(TaskList, ValuesAreTheExactStringsOfTheAnswer) {
+  // GBK as HttpFetchText gives it, "%" and quotes left alone, JSON escapes decoded.
+  const TaskListAnswer a = ParseTaskList(
+      "{\"task_info\":[{\"task_name\":\"100%25 \\\"真\\\" it's\",\"status\":\"1\",\"task_id\":\"5\"},"
+      "{\"task_name\":\"\\u0434\",\"status\":1,\"task_id\":\"\\uac00\"}]}");
+  ASSERT_EQ(a.rows.size(), 2u);
+  EXPECT_EQ(a.rows[0].name, "100%25 \"真\" it's");
+  EXPECT_EQ(a.rows[0].id, "5");
+  // A number is taken as its digits; an id that GBK cannot carry is no id.
+  EXPECT_EQ(a.rows[1].status, "未完成");
+  EXPECT_EQ(a.rows[1].id, "");
+}
+
+TEST(TaskList, AnAnswerThatIsNotJsonGivesNoRows) {
+  EXPECT_TRUE(ParseTaskList(R"({"task_info":[{"task_name":"a","status":"1","task_id":"7"})").rows.empty());
+  EXPECT_TRUE(ParseTaskList("<html>busy</html>").rows.empty());
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Video listing addresses, deletion bodies, sizes and rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "app/hosts.h"
 #include "cloud/videos_list.h"
+#include "web/encoding.h"
+#include "web/extract.h"
 
 namespace vexo {
 namespace {
@@ -83,17 +86,107 @@ TEST(VideoList, ErrorAnswerOrNothingGivesNoRows) {
   EXPECT_TRUE(ParseVideoList("").empty());
 }
 
-TEST(VideoList, FewerSizesPathsOrMd5sThanNamesLeaveCellsEmpty) {
-  const std::vector<VideoRow> rows = ParseVideoList(
-      R"([{"path":"\/Vexo\/a","server_filename":"a","size":1073741824,"md5":"m1"},)"
-      R"({"server_filename":"b","size":0},{"server_filename":"c"}])");
-  ASSERT_EQ(rows.size(), 3u);
+TEST(VideoList, AFieldMissingFromARecordLeavesItsCellEmpty) {
+  const std::vector<VideoRow> rows =
+      ParseVideoList(R"([{"path":"\/Vexo\/a","server_filename":"a","size":1073741824,"md5":"m1"},)"
+                     R"({"server_filename":"b","size":0},{"server_filename":"c"},)"
+                     R"({"path":"\/Vexo\/d","server_filename":"d","size":"5368709120","md5":"m4"}])");
+  ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].path, "/Vexo/a");
   EXPECT_EQ(rows[1].size, "0GB");
   EXPECT_EQ(rows[1].path, "");
   EXPECT_EQ(rows[1].md5, "");
   EXPECT_EQ(rows[2].size, "");  // no size given: nothing shown rather than "0GB"
   EXPECT_EQ(rows[2].path, "");
+  // The last file keeps its own path and md5, not taken by the ones before.
+  EXPECT_EQ(rows[3].size, "5GB");
+  EXPECT_EQ(rows[3].path, "/Vexo/d");
+  EXPECT_EQ(rows[3].md5, "m4");
+}
+
+TEST(VideoList, NamesAndPathsAreTheExactStringsOfTheAnswer) {
+  struct Case {
+    const char* json;  // the name as the answer writes it inside quotes
+    const char* name;  // the cell, GBK
+  } cases[] = {
+      {"Ocean's Eleven.mkv", "Ocean's Eleven.mkv"},
+      {"100%25 real.mkv", "100%25 real.mkv"},
+      {"a%2F..%2F..%2Fb.mkv", "a%2F..%2F..%2Fb.mkv"},
+      {"%u4f60\\u4f60.mkv", "%u4f60你.mkv"},
+      {"say \\\"hi\\\".mkv", "say \"hi\".mkv"},
+      {"\\u4f60'\\u597d.mkv", "你'好.mkv"},
+      {reinterpret_cast<const char*>(u8"你好.mkv"), "你好.mkv"},  // UTF-8 as the service writes
+      {"你好.mkv", "你好.mkv"},                                   // GBK: an answer that is not UTF-8
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.json;
+    const std::vector<VideoRow> rows =
+        ParseVideoList("{\"info\":[{\"path\":\"\\/Vexo\\/" + name + "\",\"server_filename\":\"" + name +
+                       "\",\"size\":1,\"md5\":\"m\"}]}");
+    ASSERT_EQ(rows.size(), 1u) << c.json;
+    EXPECT_EQ(rows[0].name, c.name) << c.json;
+    EXPECT_EQ(rows[0].path, "/Vexo/" + std::string(c.name)) << c.json;
+  }
+}
+
+TEST(VideoList, APathThatGbkCannotCarryIsNotKept) {
+  // "/Vexo/가.mkv" would be shown as "/Vexo/?.mkv": a path that names no file.
+  const std::vector<VideoRow> rows =
+      ParseVideoList(R"([{"path":"\/Vexo\/\uac00.mkv","server_filename":"\uac00.mkv","size":1,"md5":"m"}])");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].name, "?.mkv");
+  EXPECT_EQ(rows[0].path, "");
+  EXPECT_EQ(rows[0].md5, "m");
+}
+
+TEST(VideoList, AnAnswerThatIsNotJsonGivesNoRows) {
+  EXPECT_TRUE(ParseVideoList(R"({"info":[{"server_filename":"a","path":"\/Vexo\/a"})").empty());
+  EXPECT_TRUE(ParseVideoList(std::string(100000, '[')).empty());
+}
+
+// The rows as the list was read before, by cutting the answer at markers
+// after every double quote became an apostrophe.
+std::vector<VideoRow> RowsCutAtMarkers(const std::string& answer) {
+  std::string text = answer;
+  std::replace(text.begin(), text.end(), '"', '\'');
+  TextList names, sizes, paths, md5s;
+  TextBetweenAll(text, "server_filename':'", "'", names);
+  TextBetweenAll(text, "size':", ",", sizes);
+  TextBetweenAll(text, "path':'", "'", paths);
+  TextBetweenAll(text, "'md5':'", "'", md5s);
+  std::vector<VideoRow> rows;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    rows.push_back({std::to_string(10001 + i), UnescapeUnicode(names[i]), FormatSizeGb(sizes.at(i)),
+                    UnescapeUnicode(paths.at(i)), md5s.at(i)});
+  return rows;
+}
+
+TEST(VideoList, AnswersWithoutApostrophesPercentsOrMissingFieldsShowWhatTheyShowedBefore) {
+  const char* names[] = {"a.mp4",
+                         "\\u4f60\\u597d \\u4e16\\u754c.mkv",
+                         "x\\/y.avi",
+                         "\\u661f\\u9645 4K.mkv",
+                         "A-B_c (2014) [1080p].mkv",
+                         "\\u00e9t\\u00e9.mkv"};
+  const char* sizes[] = {"1610612736", "734003200", "0", "3758096384", "5242880", "1073741824"};
+  std::string answer = "{\"errno\":0,\"info\":[";
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    const std::string name = names[i];
+    if (i) answer += ",";
+    answer += "{\"fs_id\":" + std::to_string(i) + ",\"path\":\"\\/Vexo\\/" + name +
+              "\",\"server_filename\":\"" + name + "\",\"size\":" + sizes[i] + ",\"isdir\":0,\"md5\":\"" +
+              std::to_string(i * 7919) + "\",\"thumbs\":{\"url1\":\"http:\\/\\/h\\/t\"}}";
+  }
+  answer += "],\"request_id\":5}";
+  const std::vector<VideoRow> now = ParseVideoList(answer), before = RowsCutAtMarkers(answer);
+  ASSERT_EQ(now.size(), before.size());
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    EXPECT_EQ(now[i].key, before[i].key);
+    EXPECT_EQ(now[i].name, before[i].name);
+    EXPECT_EQ(now[i].size, before[i].size);
+    EXPECT_EQ(now[i].path, before[i].path);
+    EXPECT_EQ(now[i].md5, before[i].md5);
+  }
 }
 
 }  // namespace

@@ -46,6 +46,46 @@ TEST_F(PlatformFilesTest, FolderCreationIsIdempotentAndFilesRoundTrip) {
   EXPECT_EQ(ReadFileBytes(file), std::nullopt);
 }
 
+std::string Utf8(const char8_t* text) {
+  return reinterpret_cast<const char*>(text);
+}
+
+// Path texts: GBK's bytes where GBK holds the character, GB18030's four-byte
+// codes elsewhere, and back to the same characters.
+TEST(PathTexts, GbkStaysAndTheRestTakesTheFourByteCodes) {
+  struct Case {
+    std::string utf8, bytes;
+  } cases[] = {
+      {Utf8(u8"C:\\users\\影音"), "C:\\users\\影音"},  // GBK: unchanged
+      {Utf8(u8"Gäste"), "G\x81\x30\x8A\x31ste"},
+      {Utf8(u8"Programme\\Über"),
+       "Programme\\\x81\x30\x89\x35"
+       "ber"},
+      {Utf8(u8"사용자"), "\x83\x31\xE8\x37\x83\x33\x86\x30\x83\x33\x9D\x31"},
+      {Utf8(u8"\U0001F600"), "\x94\x39\xFC\x36"},
+      {Utf8(u8"\u00FF"), "\x81\x30\x8B\x37"},
+  };
+  for (const Case& c : cases) {
+    const std::u16string wide = MultiByteToWide(kCodePageUtf8, c.utf8);
+    EXPECT_EQ(WideToMultiByte(kCodePageGb18030, wide), c.bytes) << c.utf8;
+    EXPECT_EQ(MultiByteToWide(kCodePageGb18030, c.bytes), wide) << c.utf8;
+  }
+  // A four-byte code that names no character, and a GBK trail byte "\".
+  EXPECT_EQ(MultiByteToWide(kCodePageGb18030, "\xFE\x39\xFE\x39"), u"\uFFFD");
+  EXPECT_EQ(MultiByteToWide(kCodePageGb18030, "\x81\x5C"), MultiByteToWide(kCodePageGbk, "\x81\x5C"));
+}
+
+TEST_F(PlatformFilesTest, FoldersOutsideGbkAreTheFoldersTheirNamesSay) {
+  for (const char8_t* name : {u8"Gäste", u8"사용자", u8"Über"}) {
+    const std::string folder =
+        folder_ + "\\" + WideToMultiByte(kCodePageGb18030, MultiByteToWide(kCodePageUtf8, Utf8(name)));
+    ASSERT_TRUE(CreateFolder(folder)) << Utf8(name);
+    ASSERT_TRUE(WriteFileBytes(folder + "\\my.vxb", "x"));
+    EXPECT_TRUE(FileExists(folder + "\\my.vxb"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(base_ / u8"影音" / name / "my.vxb")) << Utf8(name);
+  }
+}
+
 TEST_F(PlatformFilesTest, EmptyPathsFailQuietly) {
   EXPECT_FALSE(CreateFolder(""));
   EXPECT_FALSE(WriteFileBytes("", "x"));

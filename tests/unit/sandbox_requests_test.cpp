@@ -66,6 +66,22 @@ TEST_F(SandboxRequests, TheLogKeepsEachPostsBodyInOrderOfArrival) {
   EXPECT_EQ(sandbox.Log().All()[0].body, "d=4");
 }
 
+TEST(SandboxPorts, ASecondSandboxOnTheSamePortsIsRefusedAndTheFirstKeepsThem) {
+  Sandbox first{SandboxOptions{}};
+  ASSERT_TRUE(first.Start());
+  Sandbox second{SandboxOptions{}};
+  EXPECT_FALSE(second.Start());
+  EXPECT_EQ(second.BusyPort(), first.Port("cloud-api"));  // the first service it tried
+  second.Stop();
+  // Every connection still reaches the first one.
+  for (int i = 0; i < 4; ++i) {
+    httplib::Client client("127.0.0.1", first.AdminPort());
+    const auto answer = client.Get("/admin/ports");
+    EXPECT_TRUE(answer && answer->status == 200) << i;
+  }
+  first.Stop();
+}
+
 TEST(RequestLogBodies, ABodyForARequestClearedAwayIsDropped) {
   RequestLog log;
   const auto first = log.Add({"cloud-api", "POST", "/a", "", ""});

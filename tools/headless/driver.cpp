@@ -195,7 +195,8 @@ bool Driver::Run(const std::vector<Action>& actions) {
     }
     if (action.verb == "updater") ended_ = false;
     out_ << "> " << action.source << '\n';
-    const bool setupVerb = action.verb == "program" || action.verb == "file" || action.verb == "answer";
+    const bool setupVerb = action.verb == "program" || action.verb == "file" || action.verb == "answer" ||
+                           action.verb == "unnamed";
     bool done = false;
     if (setupVerb) {
       done = !started_ && Setup(action);
@@ -216,6 +217,17 @@ bool Driver::Run(const std::vector<Action>& actions) {
 bool Driver::Setup(const Action& action) {
   if (action.verb == "answer") {
     ::setenv("VEXO_ANSWER", action.target == "yes" ? "yes" : "no", 1);
+    return true;
+  }
+  if (action.verb == "unnamed") {
+    // The shell cannot name the documents or desktop folder (no stand-in,
+    // no home to fall back on).
+    const char* variable = action.target == "Documents" ? "VEXO_DOCUMENTS_DIR"
+                           : action.target == "Desktop" ? "VEXO_DESKTOP_DIR"
+                                                        : nullptr;
+    if (!variable) return Note("! unnamed takes Documents or Desktop"), false;
+    ::unsetenv(variable);
+    ::setenv("HOME", "", 1);
     return true;
   }
   const auto path = UnderRoot(options_.root, action.target);

@@ -1,7 +1,8 @@
 // Runs scenario actions against the client's handlers on the headless UI
 // backend and writes a transcript with the control states asked for.
 //
-// Before the program starts: program PATH, file PATH TEXT, answer yes|no.
+// Before the program starts: program PATH, file PATH TEXT, answer yes|no,
+//              unnamed Documents|Desktop (the shell cannot name that folder).
 // The user:    click, dclick/rclick/select LIST ROW, type BOX TEXT, clear BOX,
 //              key CONTROL CODE, menu CAPTION, blur, resize, close; a
 //              browser's events: status BROWSER TEXT, newwindow BROWSER URL,

@@ -246,6 +246,12 @@ void CloudService::Set(std::string_view key, std::string_view value) {
     AddFile(name, ToInt64(size, kDefaultSize), md5);
     return;
   }
+  if (key == "add_task_record") {
+    Task task;
+    task.record = value;
+    tasks_.push_back(std::move(task));
+    return;
+  }
   if (key == "vcode") captchaDemanded_ = value == "1";
   Service::Set(key, value);
 }
@@ -305,6 +311,11 @@ void CloudService::OfflineRequest(const httplib::Request& req, httplib::Response
   std::string answer;
   if (!LoggedIn(req)) {
     answer = ErrorAnswer(-6, "no permission", NextRequestId());
+  } else if (method == "add_task" &&
+             !(Setting("add_task_answer").empty() && Setting("add_task_status").empty())) {
+    // A broken or refused answer, whatever the request.
+    res.status = static_cast<int>(ToInt64(Setting("add_task_status"), 200));
+    answer = Setting("add_task_answer");
   } else if (method == "add_task") {
     answer = AddTask(form.Get("source_url"), form.Get("input"), form.Get("vcode"));
   } else if (method == "list_task") {
@@ -318,6 +329,10 @@ void CloudService::OfflineRequest(const httplib::Request& req, httplib::Response
     for (const Task* t : order) {
       if (index++ < start || index > start + limit) continue;
       if (!items.empty()) items += ",";
+      if (!t->record.empty()) {
+        items += t->record;
+        continue;
+      }
       items += "{\"create_time\":\"" + std::to_string(t->createTime) + "\",\"od_type\":\"0\",\"save_path\":" +
                JsonString(kFolder) + ",\"source_url\":" + JsonString(t->sourceUrl) + ",\"status\":\"" + t->status +
                "\",\"task_id\":\"" + t->id + "\",\"task_name\":" + JsonString(t->name) + "}";

@@ -6,6 +6,9 @@
 //                    session the passport signed in (a login, or its "sign_in")
 //   finish_delay_ms  how long a new task runs before it finishes (3000; -1: never by itself)
 //   add_task_error   an error text every add_task answers with until cleared
+//   add_task_answer  a body every add_task answers with as it is, until cleared
+//   add_task_status  the HTTP status of every add_task answer (with
+//                    add_task_answer or an empty body), until cleared
 //   vcode            "1": the next add_task needs a captcha (answered once, then no more)
 //   vcode_answer     the captcha's text ("2046", as the captcha host draws it)
 //   name.<HASH>      the file name a task for that info-hash produces (UTF-8)
@@ -14,6 +17,8 @@
 //   finish           "all" or a task id: that task finishes now
 //   add_file         "name|size|md5": a video file appears in the folder
 //                    (a name starting with "/" is a whole path elsewhere)
+//   add_task_record  a JSON object listed among the tasks as it is written (a
+//                    record the service would never write: a field missing)
 #pragma once
 
 #include <cstdint>
@@ -43,6 +48,7 @@ class CloudService : public Service {
     std::int64_t size = 0;
     long long createTime = 0;
     std::int64_t startedMs = 0;  // monotonic clock
+    std::string record;          // listed as it is when not empty
   };
   struct File {
     std::string name, path, md5;

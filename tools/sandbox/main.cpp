@@ -38,7 +38,10 @@ int main(int argc, char** argv) {
   vexo::sandbox::Sandbox sandbox(options);
   if (!providersFolder.empty()) vexo::sandbox::SetProvidersFolder(sandbox, providersFolder);
   if (!sandbox.Start()) {
-    std::cerr << "vexo-sandbox: cannot start (a port in use, or no openssl to make the test authority)\n";
+    if (sandbox.BusyPort() != 0)
+      std::cerr << "vexo-sandbox: port " << sandbox.BusyPort() << " is already in use (another sandbox?)\n";
+    else
+      std::cerr << "vexo-sandbox: cannot start (no openssl to make the test authority?)\n";
     return 1;
   }
   for (const auto& [name, port] : sandbox.Ports()) std::cout << name << " " << port << "\n";

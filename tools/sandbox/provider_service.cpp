@@ -79,9 +79,7 @@ std::string PageOfTarget(int provider, std::string_view target) {
 }
 
 std::filesystem::path DefaultProvidersFolder() {
-  // This file lies in tools/sandbox/ of the source tree.
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "fixtures" /
-         "providers";
+  return VEXO_PROVIDER_PAGES;
 }
 
 ProviderService::ProviderService(int number, std::string name, std::string hostConstant)

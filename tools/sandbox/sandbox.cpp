@@ -43,6 +43,14 @@ std::string PathOf(const std::string& path) {
 // The log number of the request this server thread is answering.
 thread_local std::uint64_t pendingBody = 0;
 
+// The library's own options add SO_REUSEPORT, with which a second sandbox
+// binds the same ports without error and the two split the connections.
+// SO_REUSEADDR alone still lets a restart bind past old connections.
+void OwnPortOnly(socket_t sock) {
+  int yes = 1;
+  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
 }  // namespace
 
 Sandbox::Sandbox(SandboxOptions options) : options_(std::move(options)), services_(MakeServices()) {}
@@ -53,12 +61,16 @@ Sandbox::~Sandbox() {
 
 bool Sandbox::StartServer(Running& running, int port) {
   httplib::Server& server = *running.server;
+  server.set_socket_options(OwnPortOnly);
   // Every server answers a request with no route with an empty 404.
   if (port == 0) {
     running.port = server.bind_to_any_port("127.0.0.1");
     if (running.port <= 0) return false;
   } else {
-    if (!server.bind_to_port("127.0.0.1", port)) return false;
+    if (!server.bind_to_port("127.0.0.1", port)) {
+      busyPort_ = port;
+      return false;
+    }
     running.port = port;
   }
   running.thread = std::thread([&server] { server.listen_after_bind(); });
@@ -67,6 +79,7 @@ bool Sandbox::StartServer(Running& running, int port) {
 
 bool Sandbox::Start() {
   stopping_ = false;
+  busyPort_ = 0;
   std::filesystem::path caDir = options_.caDir;
   if (caDir.empty()) caDir = std::filesystem::temp_directory_path() / "vexo-sandbox-ca";
   const std::optional<TestCa> ca = EnsureTestCa(caDir);

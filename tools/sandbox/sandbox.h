@@ -43,6 +43,8 @@ class Sandbox {
   int AdminPort() const { return adminPort_; }
   // The misbehaving servers (hostile_lab.h).
   int HostilePort() const { return hostile_ ? hostile_->Port() : 0; }
+  // The port that Start could not bind (another program holds it); 0 when none.
+  int BusyPort() const { return busyPort_; }
   // The authority's certificate, for clients to trust.
   std::filesystem::path CaFile() const;
   std::vector<std::pair<std::string, int>> Ports() const;
@@ -64,6 +66,7 @@ class Sandbox {
   std::unique_ptr<Running> admin_;
   std::unique_ptr<HostileLab> hostile_;
   int adminPort_ = 0;
+  int busyPort_ = 0;
   std::filesystem::path caFile_;
   RequestLog log_;
   Scripts scripts_;

@@ -14,8 +14,11 @@ namespace vexo::ui {
 namespace win32 {
 
 HWND CreateListViewWindow(Node& node, const ControlSpec& desc) {
-  HWND hwnd = CreateChild(WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
-                          WS_EX_CLIENTEDGE, desc, &node);
+  // The row image list belongs to the node, which destroys it: the list view
+  // must not destroy it a second time with itself.
+  constexpr DWORD kStyle =
+      LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | LVS_SHAREIMAGELISTS;
+  HWND hwnd = CreateChild(WC_LISTVIEWW, kStyle, WS_EX_CLIENTEDGE, desc, &node);
   if (!hwnd) return nullptr;
   SendMessageW(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   SubclassForEvents(hwnd);

@@ -52,7 +52,7 @@ class SearchPage : public ::testing::Test {
     PinSearchProvider("");
     SearchProvider.Clear();
     CurrentLink.Clear();
-    AddTaskJobHook = nullptr;
+    StartAddTaskHook = nullptr;
     form.超级列表框1.Clear();
     form.搜索内容框.SetText("");
     form.搜索状态提示.SetText("");
@@ -186,7 +186,42 @@ TEST_F(SearchPage, LoadMoreAsksForThePageAfterTheBoxesNumberAndPutsItsRowsOnTop)
               std::vector<std::string>{std::string("/search/") + kEncoded + "/" + c.page})
         << c.box;
   }
-  EXPECT_EQ(form.页数.Text(), "-3");  // nothing writes the box
+}
+
+TEST_F(SearchPage, EachLoadMoreAsksForThePageAfterTheLastOneListedAndANewSearchStartsAtOne) {
+  sandbox->Find("provider1")->Set("folder", "providers-paged");
+  Search("1");
+  WaitForJobs();
+  EXPECT_EQ(form.页数.Text(), "1");
+  for (const char* page : {"2", "3"}) {
+    sandbox->Log().Clear();
+    ASSERT_TRUE(form.加载更多BN.Visible()) << page;
+    ASSERT_TRUE(hl::Click(form.加载更多BN));
+    Remember();
+    WaitForJobs();
+    EXPECT_EQ(Targets("provider1"),
+              std::vector<std::string>{std::string("/search/") + kEncoded + "/" + page});
+    EXPECT_EQ(form.页数.Text(), page);
+  }
+  EXPECT_EQ(form.超级列表框1.RowCount(), 9);
+  EXPECT_EQ(Row(0),
+            "10002|The.Wandering.Earth.2019.Page.Three|1.2 GB|4444444444444444444444444444444444444444");
+  EXPECT_FALSE(form.加载更多BN.Visible());  // page 3 is the last
+
+  // A failed fetch lists nothing and leaves the number: the page is asked for again.
+  sandbox->Find("provider1")->Set("folder", "no-such-folder");
+  form.加载更多BN.Show();
+  ASSERT_TRUE(hl::Click(form.加载更多BN));
+  Remember();
+  WaitForJobs();
+  EXPECT_EQ(form.页数.Text(), "3");
+
+  sandbox->Reset();
+  Search("1");
+  EXPECT_EQ(form.页数.Text(), "1");
+  WaitForJobs();
+  EXPECT_EQ(Targets("provider1"), std::vector<std::string>{std::string("/search/") + kEncoded + "/"});
+  EXPECT_EQ(form.页数.Text(), "1");
 }
 
 TEST_F(SearchPage, LoadMoreTakesTheKeywordNowInTheBoxAndTheLatestProvider) {
@@ -280,7 +315,7 @@ TEST_F(SearchPage, TheResultMenuActsOnTheSelectedRow) {
   Search("1");
   WaitForJobs();
   std::vector<std::string> started;
-  AddTaskJobHook = [&started] { started.push_back(CurrentLink.Get()); };
+  StartAddTaskHook = [&started] { started.push_back(CurrentLink.Get()); };
   BindPlayHandlers(form);
   const std::string link = "magnet:?xt=urn:btih:DEADBEEF00112233445566778899AABBCCDDEEFF";  // row 1
 

@@ -68,6 +68,9 @@ class ShellStartup : public ::testing::Test {
 
   void StartClient() {
     InitGlobals();
+    // Closing the window ends the program: here it is only noted.
+    endedWith_ = -1;
+    EndProgram = [this](int exitCode) { endedWith_ = exitCode; };
     BindMainWindowHandlers();
     ASSERT_TRUE(MainForm().Load());
   }
@@ -78,6 +81,7 @@ class ShellStartup : public ::testing::Test {
   }
 
   std::string documents_, desktop_, dataFolder_, shortcut_;
+  int endedWith_ = -1;
 };
 
 TEST_F(ShellStartup, FirstStartMakesDataFolderSettingsTemplateAndShortcut) {
@@ -126,6 +130,74 @@ TEST_F(ShellStartup, VersionLabelAndAnnouncementPage) {
   for (ui::ListView* list : {&MainForm().超级列表框1, &MainForm().视频列表框, &MainForm().离线列表框,
                              &MainForm().收藏列表框})
     EXPECT_EQ(list->RowHeight(), 28) << list->Name();
+}
+
+// The shell names the user's documents folder from this key; a test points it
+// elsewhere for its duration.
+class DocumentsFolderAt {
+ public:
+  explicit DocumentsFolderAt(const std::wstring& folder) {
+    ::RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key_);
+    wchar_t old[MAX_PATH] = {};
+    DWORD size = sizeof old;
+    had_ = ::RegQueryValueExW(key_, L"Personal", nullptr, nullptr, reinterpret_cast<BYTE*>(old), &size) ==
+           ERROR_SUCCESS;
+    old_ = old;
+    Set(folder);
+  }
+  ~DocumentsFolderAt() {
+    if (had_)
+      Set(old_);
+    else
+      ::RegDeleteValueW(key_, L"Personal");
+    ::RegCloseKey(key_);
+  }
+
+ private:
+  static constexpr const wchar_t* kKey =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  void Set(const std::wstring& folder) {
+    ::RegSetValueExW(key_, L"Personal", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                     static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+  }
+  HKEY key_ = nullptr;
+  bool had_ = false;
+  std::wstring old_;
+};
+
+TEST_F(ShellStartup, ADocumentsFolderOutsideGbkHoldsTheDataFolderAndItsFiles) {
+  const std::wstring documents = Wide(documents_) + L"\\Gäste 사용자 Über";
+  ASSERT_TRUE(::CreateDirectoryW(documents.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+  const std::wstring data = documents + L"\\Vexo影音";
+  {
+    DocumentsFolderAt moved(documents);
+    StartClient();
+  }
+  const DWORD attributes = ::GetFileAttributesW(data.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  wchar_t value[64] = {};
+  ::GetPrivateProfileStringW(L"Updata", L"Ver", L"", value, 64, (data + L"\\my.vxb").c_str());
+  EXPECT_STREQ(value, L"Ver 1.3.5");
+  WIN32_FILE_ATTRIBUTE_DATA favorites{};
+  ASSERT_TRUE(::GetFileAttributesExW((data + L"\\Favorites.mdb").c_str(), GetFileExInfoStandard, &favorites));
+  EXPECT_EQ(favorites.nFileSizeLow, 139264u);
+  // The client reads its favourites from there too.
+  EXPECT_TRUE(platform::FileExists(FavoritesPath));
+  for (const wchar_t* file : {L"\\my.vxb", L"\\Favorites.mdb"}) ::DeleteFileW((data + file).c_str());
+  ::RemoveDirectoryW(data.c_str());
+  ::RemoveDirectoryW(documents.c_str());
+}
+
+TEST_F(ShellStartup, ClosingTheWindowAsTheTaskbarOrAltF4DoesEndsTheProgramAtOnce) {
+  StartClient();
+  HWND main = ::FindWindowW(nullptr, L"Vexo云播放影音盒");
+  ASSERT_NE(main, nullptr);
+  // Alt+F4 and the taskbar's "Close window" both come as this command.
+  ::SendMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ui::ProcessPendingEvents();
+  EXPECT_EQ(endedWith_, 0);
+  EXPECT_FALSE(::IsWindow(main));
 }
 
 }  // namespace
