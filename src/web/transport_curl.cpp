@@ -208,7 +208,12 @@ class CurlTransport final : public Transport {
     }
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-      if (message->msg == CURLMSG_DONE) done_ = true;
+      if (message->msg != CURLMSG_DONE) continue;
+      done_ = true;
+      // libcurl's own clock may pass the deadline a moment before ours does:
+      // what came so far is then no answer either (a stall of the receive
+      // time-out, long before the deadline, keeps what came).
+      if (message->data.result == CURLE_OPERATION_TIMEDOUT && RemainingMs() < kDeadlineSlackMs) abandoned_ = true;
     }
     if (!done_ && !Received())
       curl_multi_poll(multi_, nullptr, 0,
@@ -232,6 +237,7 @@ class CurlTransport final : public Transport {
 
   bool Received() const { return sink_ && sink_->size() > sinkStart_; }
   static constexpr int kPollMs = 200;
+  static constexpr std::int64_t kDeadlineSlackMs = 1000;
 
   // libcurl's callbacks are C: nothing may be thrown through them. Returning
   // less than was given ends the transfer, which is then abandoned.
