@@ -59,16 +59,28 @@ std::optional<std::uint64_t> QueryContentLength(HINTERNET request) {
 // once the exchange is abandoned.
 struct Exchange {
   std::mutex mutex;
+  // Signalled when the headers are in, a piece arrives and at the end.
   std::condition_variable ended;
-  bool started = false, done = false, abandoned = false, inCall = false;
+  bool started = false, headersIn = false, done = false, abandoned = false, inCall = false;
   HINTERNET root = nullptr, connection = nullptr, request = nullptr;
   std::wstring headers;
   std::string body;
-  // The answer, complete once `done`.
+  // What has come of the body and is not read yet: pieces stream in, so a
+  // download can show its progress while it runs.
   Bytes answer;
   std::string rawHeaders;
   std::optional<std::uint64_t> contentLength;
   bool cut = false;
+
+  // The caller gives up (deadline passed, or closed early): a pending call
+  // is aborted by closing its handle; the helper closes the rest.
+  void AbandonLocked() {
+    abandoned = true;
+    if (inCall && request) {
+      InternetCloseHandle(request);
+      request = nullptr;
+    }
+  }
 
   void CloseHandles() {
     for (HINTERNET* h : {&request, &connection, &root}) {
@@ -95,44 +107,56 @@ struct Exchange {
     return ok && !abandoned;
   }
 
-  // The helper's part: send, read the whole body, take the headers.
+  // The helper's part: send, take the headers, read the body piece by piece.
   void Run() {
     Blocking([this](HINTERNET r) {
       return HttpSendRequestW(r, headers.c_str(), static_cast<DWORD>(headers.size()),
                               body.empty() ? nullptr : body.data(), static_cast<DWORD>(body.size())) != FALSE;
     });
-    Bytes got;
     std::string raw;
     std::optional<std::uint64_t> length;
-    bool over = false;
     Blocking([&](HINTERNET r) {
       raw = QueryRawHeaders(r);
       length = QueryContentLength(r);
       return true;
     });
+    {
+      std::lock_guard lock(mutex);
+      rawHeaders = std::move(raw);
+      contentLength = length;
+      headersIn = true;
+      if (length && *length <= kMaxBodyBytes) {
+        try {
+          answer.reserve(static_cast<std::size_t>(*length));
+        } catch (const std::bad_alloc&) {
+        }
+      }
+    }
+    ended.notify_all();
+    bool over = false;
     try {
-      if (length && *length <= kMaxBodyBytes) got.reserve(static_cast<std::size_t>(*length));
+      Bytes piece(kReadPiece, '\0');
       for (;;) {
-        const std::size_t before = got.size();
-        got.resize(before + kReadPiece);
         DWORD read = 0;
         const bool ok = Blocking([&](HINTERNET r) {
-          return InternetReadFile(r, got.data() + before, static_cast<DWORD>(kReadPiece), &read) != FALSE;
+          return InternetReadFile(r, piece.data(), static_cast<DWORD>(kReadPiece), &read) != FALSE;
         });
-        got.resize(before + (ok ? read : 0));
         if (!ok || read == 0) break;
-        if (got.size() > kMaxBodyBytes) {
-          over = true;
-          break;
+        {
+          std::lock_guard lock(mutex);
+          // Unread bytes past the cap: nobody is taking the answer in.
+          if (answer.size() + read > kMaxBodyBytes) {
+            over = true;
+            break;
+          }
+          answer.append(piece.data(), read);
         }
+        ended.notify_all();
       }
     } catch (const std::bad_alloc&) {
       over = true;
     }
     std::lock_guard lock(mutex);
-    answer = std::move(got);
-    rawHeaders = std::move(raw);
-    contentLength = length;
     cut = over;
     done = true;
     if (abandoned) CloseHandles();
@@ -209,40 +233,33 @@ class WinInetTransport final : public Transport {
       exchange->Run();  // no thread to be had: unbounded, but an answer all the same
     }
     std::unique_lock lock(exchange->mutex);
-    const auto done = [&] { return exchange->done; };
-    if (deadline_ == RequestClock::time_point::max()) exchange->ended.wait(lock, done);
-    if (!exchange->ended.wait_until(lock, deadline_, done)) {
-      exchange->abandoned = true;
-      if (exchange->inCall && exchange->request) {
-        InternetCloseHandle(exchange->request);  // aborts the pending call
-        exchange->request = nullptr;
-      }
-      return false;
-    }
+    if (!WaitWithinDeadline(lock, [&] { return exchange->headersIn || exchange->done; })) return false;
     return !exchange->rawHeaders.empty();
   }
 
   std::size_t Read(Bytes& body) override {
-    std::lock_guard lock(exchange_->mutex);
-    if (!exchange_->done || exchange_->abandoned || exchange_->answer.empty()) return 0;
+    std::unique_lock lock(exchange_->mutex);
+    if (!exchange_->started) return 0;
+    const auto ready = [&] { return !exchange_->answer.empty() || exchange_->done || exchange_->abandoned; };
+    if (!WaitWithinDeadline(lock, ready)) return 0;
+    if (exchange_->abandoned || exchange_->answer.empty()) return 0;
     const std::size_t n = exchange_->answer.size();
     if (body.empty())
       body.swap(exchange_->answer);
     else
       body.append(exchange_->answer);
     exchange_->answer.clear();
-    exchange_->answer.shrink_to_fit();
     return n;
   }
 
   std::optional<std::uint64_t> ContentLength() override {
     std::lock_guard lock(exchange_->mutex);
-    return exchange_->done ? exchange_->contentLength : std::nullopt;
+    return exchange_->headersIn ? exchange_->contentLength : std::nullopt;
   }
 
   std::string RawHeaders() override {
     std::lock_guard lock(exchange_->mutex);
-    return exchange_->done && !exchange_->abandoned ? exchange_->rawHeaders : std::string();
+    return exchange_->headersIn && !exchange_->abandoned ? exchange_->rawHeaders : std::string();
   }
 
   bool Abandoned() const override {
@@ -254,13 +271,26 @@ class WinInetTransport final : public Transport {
     std::lock_guard lock(exchange_->mutex);
     // A helper still in a call closes the handles itself when it returns.
     if (exchange_->started && !exchange_->done) {
-      exchange_->abandoned = true;
+      exchange_->AbandonLocked();
       return;
     }
     exchange_->CloseHandles();
   }
 
  private:
+  // Waits on the exchange until `ready`, within the deadline; past it the
+  // exchange is abandoned and false returned.
+  template <class Ready>
+  bool WaitWithinDeadline(std::unique_lock<std::mutex>& lock, Ready ready) {
+    if (deadline_ == RequestClock::time_point::max()) {
+      exchange_->ended.wait(lock, ready);
+      return true;
+    }
+    if (exchange_->ended.wait_until(lock, deadline_, ready)) return true;
+    exchange_->AbandonLocked();
+    return false;
+  }
+
   static void SetTimeout(HINTERNET handle, DWORD option, int ms) {
     DWORD value = static_cast<DWORD>(std::max(ms, 1));
     InternetSetOptionW(handle, option, &value, sizeof(value));

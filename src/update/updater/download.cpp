@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/thread.h"
+#include "web/request_limits.h"
 #include "web/text.h"
 #include "web/transport.h"
 #include "web/url.h"
@@ -32,6 +33,7 @@ bool Transfer(const std::string& url, const std::filesystem::path& target,
     Transport& t;
     ~Closer() { t.Close(); }
   } closer{*transport};
+  transport->Limit(RequestClock::now() + CallDeadline(RequestKind::kDownload), kMaxRedirects);
   const bool secure = ToLowerAscii(url.substr(0, 5)) == "https";
   const std::uint32_t flags =
       kFlagReload | kFlagNoCookies | (secure ? kFlagSecure : kFlagIgnoreRedirectToHttps);
