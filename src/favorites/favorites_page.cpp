@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "app/prompt.h"
+#include "app/result_link.h"
 #include "cloud/offline_add.h"
 #include "favorites/store.h"
 #include "platform/clipboard.h"
@@ -13,8 +14,6 @@
 namespace vexo {
 
 namespace {
-
-constexpr const char* kFavoriteLinkPrefix = "magnet:?xt=urn:btih:";
 
 // Columns of 收藏列表框: hidden key, name, size, hidden hash, hidden MD5.
 constexpr int kKeyColumn = 0;
@@ -64,7 +63,7 @@ void ShowFavoritesMenu() {
 }
 
 std::string SelectedFavoriteLink() {
-  return kFavoriteLinkPrefix + SelectedFavoriteCell(kHashColumn);
+  return ResultLink(SelectedFavoriteCell(kHashColumn));
 }
 
 void AddFavoriteToCloud() {

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/pages.h"
 #include "app/prompt.h"
+#include "app/result_link.h"
 #include "platform/web_cache.h"
 #include "web/encoding.h"
 #include "web/text.h"
@@ -12,7 +13,6 @@
 namespace vexo {
 namespace {
 
-constexpr const char* kMagnetPrefix = "magnet:?xt=urn:btih:";
 constexpr int kHashColumn = 3;
 constexpr int kVideoKeyColumn = 0;
 constexpr int kVideoPathColumn = 3;
@@ -24,7 +24,7 @@ std::string SelectedCell(const ui::ListView& list, int column) {
 
 // "破解迅雷" of either list: the row's magnet link through the external page.
 void PlayMagnetOf(const ui::ListView& list) {
-  CurrentLink.Set(UrlEncode(kMagnetPrefix + SelectedCell(list, kHashColumn)));
+  CurrentLink.Set(UrlEncode(ResultLink(SelectedCell(list, kHashColumn))));
   PlayMode.Set(kPlayModeExternal);
   PlayCurrentLink();
 }

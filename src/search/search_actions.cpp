@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "app/prompt.h"
+#include "app/result_link.h"
 #include "app/workers.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -142,7 +143,7 @@ void SearchJob(const std::string& provider, const std::string& url, int pageNumb
 
 std::string SelectedResultLink() {
   const ui::ListView& list = MainForm().超级列表框1;
-  return kResultLinkPrefix + list.Cell(list.Selection(), 3);
+  return ResultLink(list.Cell(list.Selection(), 3));
 }
 
 void ShowResultMenu() {

@@ -14,7 +14,6 @@ inline constexpr const char* kSearchingText = "正在搜索数据...";
 inline constexpr const char* kSearchLoadedText = "数据加载完毕！";
 inline constexpr const char* kSearchDoneText = "数据搜索完毕！如果搜索结果不满意，请重新搜索......";
 inline constexpr const char* kAddingToCloudText = "正在加入百度云,请耐心等待......";
-inline constexpr const char* kResultLinkPrefix = "magnet:?xt=urn:btih:";
 inline constexpr int kEnterKey = 13;
 
 // 搜索BN, and Enter in 搜索内容框: clears the list and searches page 1 at a

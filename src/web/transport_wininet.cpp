@@ -60,7 +60,7 @@ std::optional<std::uint64_t> QueryContentLength(HINTERNET request) {
 struct Exchange {
   std::mutex mutex;
   // Signalled when the headers are in, a piece arrives and at the end.
-  std::condition_variable ended;
+  std::condition_variable changed;
   bool started = false, headersIn = false, done = false, abandoned = false, inCall = false;
   HINTERNET root = nullptr, connection = nullptr, request = nullptr;
   std::wstring headers;
@@ -132,7 +132,7 @@ struct Exchange {
         }
       }
     }
-    ended.notify_all();
+    changed.notify_all();
     bool over = false;
     try {
       Bytes piece(kReadPiece, '\0');
@@ -151,7 +151,7 @@ struct Exchange {
           }
           answer.append(piece.data(), read);
         }
-        ended.notify_all();
+        changed.notify_all();
       }
     } catch (const std::bad_alloc&) {
       over = true;
@@ -160,7 +160,7 @@ struct Exchange {
     cut = over;
     done = true;
     if (abandoned) CloseHandles();
-    ended.notify_all();
+    changed.notify_all();
   }
 
   // Bigger pieces than the customary 1 KB: the same bytes, fewer calls.
@@ -283,10 +283,10 @@ class WinInetTransport final : public Transport {
   template <class Ready>
   bool WaitWithinDeadline(std::unique_lock<std::mutex>& lock, Ready ready) {
     if (deadline_ == RequestClock::time_point::max()) {
-      exchange_->ended.wait(lock, ready);
+      exchange_->changed.wait(lock, ready);
       return true;
     }
-    if (exchange_->ended.wait_until(lock, deadline_, ready)) return true;
+    if (exchange_->changed.wait_until(lock, deadline_, ready)) return true;
     exchange_->AbandonLocked();
     return false;
   }
