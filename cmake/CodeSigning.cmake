@@ -9,7 +9,7 @@ set(VEXO_CODESIGN_DIR ${CMAKE_BINARY_DIR}/codesign)
 set(VEXO_TEST_SIGNING_KEYS ${VEXO_ROOT}/build/codesign-keys CACHE PATH "The test code-signing keys (made when missing)")
 find_program(VEXO_OPENSSL openssl)
 find_program(VEXO_OSSLSIGNCODE osslsigncode)
-if(VEXO_OPENSSL AND NOT EXISTS ${VEXO_TEST_SIGNING_KEYS}/vendor.pin)
+if(VEXO_OPENSSL AND NOT EXISTS ${VEXO_TEST_SIGNING_KEYS}/tsa.pem)
   execute_process(COMMAND bash ${VEXO_ROOT}/tools/codesign/make-test-keys.sh ${VEXO_TEST_SIGNING_KEYS})
 endif()
 set(vexo_test_pin "")
@@ -31,7 +31,8 @@ set(VEXO_SIGNED_TEST_DIR ${VEXO_CODESIGN_DIR}/signed)
 
 # vexo_sign_test_program(<target-name> <input.exe> <name> [DEPENDS ...])
 # A target that makes <name>-signed.exe, -tampered, -unsigned, -other and
-# -untrusted in VEXO_SIGNED_TEST_DIR from <input.exe>.
+# -untrusted and the other copies of sign-test-programs.sh in
+# VEXO_SIGNED_TEST_DIR from <input.exe>.
 function(vexo_sign_test_program target input name)
   cmake_parse_arguments(A "" "" "DEPENDS" ${ARGN})
   if(NOT VEXO_OSSLSIGNCODE OR NOT EXISTS ${VEXO_TEST_SIGNING_KEYS}/vendor.pin)
@@ -42,6 +43,7 @@ function(vexo_sign_test_program target input name)
     COMMAND bash ${VEXO_ROOT}/tools/codesign/sign-test-programs.sh ${VEXO_TEST_SIGNING_KEYS} ${input}
             ${VEXO_SIGNED_TEST_DIR} ${name}
     DEPENDS ${input} ${A_DEPENDS} ${VEXO_ROOT}/tools/codesign/sign-test-programs.sh
+            ${VEXO_TEST_SIGNING_KEYS}/tsa.pem
     COMMENT "Signing test copies of ${name}" VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${out})
 endfunction()

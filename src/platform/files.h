@@ -4,6 +4,7 @@
 // Linux build reads them as '/'.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,5 +25,16 @@ std::optional<std::string> ReadFileBytes(std::string_view gbkPath);
 bool DeleteFileAt(std::string_view gbkPath);
 // Gives a file another name in the same folder, replacing what had that name.
 bool RenameFile(std::string_view gbkFrom, std::string_view gbkTo);
+
+// Which file a path names: its volume and file index (Linux: device and
+// inode). Two paths name the same file exactly when their identities are
+// equal, whatever their spelling (case, 8.3 short names, links).
+struct FileId {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileId&) const = default;
+};
+// nullopt when the path names no file that can be opened.
+std::optional<FileId> FileIdentity(std::string_view gbkPath);
 
 }  // namespace vexo::platform

@@ -8,7 +8,8 @@ namespace vexo::platform {
 namespace {
 
 std::wstring Wide(std::string_view gbk) {
-  const std::u16string w = MultiByteToWide(kCodePageGbk, gbk);
+  // GB18030: a path text in a message arrives whole.
+  const std::u16string w = MultiByteToWide(kCodePageGb18030, gbk);
   return std::wstring(w.begin(), w.end());
 }
 
@@ -24,6 +25,10 @@ bool AskYesNo(std::string_view gbkText, std::string_view gbkCaption) {
 
 bool AskYesNoUnowned(std::string_view gbkText, std::string_view gbkCaption) {
   return Ask(nullptr, gbkText, gbkCaption, MB_ICONINFORMATION);
+}
+
+void TellUnowned(std::string_view gbkText, std::string_view gbkCaption) {
+  ::MessageBoxW(nullptr, Wide(gbkText).c_str(), Wide(gbkCaption).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace vexo::platform

@@ -87,7 +87,7 @@ bool StartProgram(std::string_view gbkPath) {
 }
 
 int EndProcessesOfFile(std::string_view gbkPath) {
-  const std::u16string w = MultiByteToWide(kCodePageGbk, gbkPath);
+  const std::u16string w = MultiByteToWide(kCodePageGb18030, gbkPath);
   const std::wstring target = FullPath(std::wstring(w.begin(), w.end()));
   if (target.empty()) return 0;
   Handle snapshot{::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)};

@@ -22,8 +22,12 @@ Bulletin ParseBulletin(std::string_view text);
 // The updater the client writes out and starts, in the client's run directory.
 inline constexpr const char* kUpdaterFileName = "Updata.exe";
 
-// True for a plain file name: not empty, no path separator, no drive part,
-// no "..", and not a name that would replace the updater itself.
+// True for a plain file name that names one ordinary file of the run
+// directory and no other: not empty, no path separator, drive or stream part
+// (":"), no character Windows refuses in names, no trailing dot or space
+// (Windows drops them), no "~" before a digit (it could be another file's
+// 8.3 short name), no device name (CON, NUL, COM1... with any extension), and
+// not the updater itself in any spelling. ".." inside a name is fine.
 bool IsPlainProgramName(std::string_view name);
 
 // A file in the running program's folder.

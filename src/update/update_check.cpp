@@ -22,11 +22,19 @@ void UpdateCheckJob() {
   const Bulletin bulletin = ParseBulletin(FetchBulletinText());
   if (bulletin.version.empty() || bulletin.version == AppVersion) return;
   if (!platform::AskYesNoUnowned(kUpdateQuestion, kUpdateCaption)) return;
-  // Always our own image: a file that someone else left under that name is
-  // never started in its place.
+  // Always our own image, and only when it was written: a file that someone
+  // else left under that name (read-only, say) is never started in its place.
+  // When the updater cannot be written or started the client stays and says why.
   const Text updater = RunDirectoryFile(kUpdaterFileName);
-  if (const auto image = UpdaterImageBytes()) platform::WriteFileBytes(updater, *image);
-  if (platform::FileExists(updater)) platform::StartProgram(updater);
+  const auto image = UpdaterImageBytes();
+  if (!image || !platform::WriteFileBytes(updater, *image)) {
+    platform::TellUnowned(kUpdaterNotWritten + updater + kUpdaterNotWrittenWhy, kUpdateCaption);
+    return;
+  }
+  if (!platform::StartProgram(updater)) {
+    platform::TellUnowned(kUpdaterNotStarted + updater, kUpdateCaption);
+    return;
+  }
   EndProgram(0);
 }
 

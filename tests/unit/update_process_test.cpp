@@ -1,11 +1,14 @@
 // Ending "the running client" ends only the processes whose program file is
-// that very file: a program of the same name in another folder runs on.
+// that very file: a program of the same name in another folder runs on. And
+// which file a path names.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "test_paths.h"
 
@@ -31,6 +34,25 @@ TEST(EndProcessesOfFile, OnlyThatFileNotTheSameNameElsewhere) {
   EXPECT_EQ(platform::EndProcessesOfFile(GbkPath(run)), 0);
   EXPECT_EQ(platform::EndProcessesOfFile(GbkPath(other)), 1);
   EXPECT_EQ(platform::EndProcessesOfFile(GbkPath(root / "run" / "missing.exe")), 0);
+  std::filesystem::remove_all(root);
+}
+
+// "Is this the old client" is asked of the file, not of its name: another
+// name of the same file (here a hard link; on Windows also another case or
+// an 8.3 short name) is the same file, a copy is not.
+TEST(FileIdentity, SameFileByAnyNameACopyIsAnother) {
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / "vexo-file-identity";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  std::ofstream(root / "vexo.exe", std::ios::binary) << "client";
+  std::filesystem::create_hard_link(root / "vexo.exe", root / "other-name.exe");
+  std::filesystem::copy_file(root / "vexo.exe", root / "copy.exe");
+  const auto client = platform::FileIdentity(GbkPath(root / "vexo.exe"));
+  ASSERT_TRUE(client.has_value());
+  EXPECT_EQ(platform::FileIdentity(GbkPath(root / "other-name.exe")), client);
+  EXPECT_NE(platform::FileIdentity(GbkPath(root / "copy.exe")), client);
+  EXPECT_FALSE(platform::FileIdentity(GbkPath(root / "missing.exe")).has_value());
+  EXPECT_FALSE(platform::FileIdentity("").has_value());
   std::filesystem::remove_all(root);
 }
 

@@ -22,20 +22,75 @@ TEST(Bulletin, FieldsAreCutAtTheirMarkers) {
   EXPECT_EQ(empty.notes, "");
 }
 
+// The names a bulletin (or the settings) can hand the updater, from an
+// attacker's side. The Windows facts behind the refusals, from Microsoft's
+// "Naming Files, Paths, and Namespaces" (learn.microsoft.com, Win32 file
+// I/O): "Do not use the following reserved names for the name of a file:
+// CON, PRN, AUX, NUL, COM1 ... COM9, LPT1 ... LPT9. Also avoid these names
+// followed immediately by an extension; for example, NUL.txt"; "Do not end a
+// file or directory name with a space or a period"; the characters
+// < > : " / \ | ? * and 0-31 are reserved; "file.txt:stream" names an
+// alternate stream. And from "Generating Short Names" (NTFS 8.3 names): a
+// long name's short name is its first letters, "~" and a digit
+// ("VEXO~1.EXE", with hashed forms such as "VE2QH~1" after four collisions),
+// and opening the short name opens the long-named file.
 TEST(Bulletin, OnlyPlainProgramNamesInTheRunDirectory) {
   static const struct {
     const char* name;
     bool plain;
   } kCases[] = {
-      {"vexo.exe", true},      {"Vexo影音盒.exe", true},
-      {"a.b.exe", true},       {"", false},
-      {"..", false},           {"..exe", false},
-      {"..\\vexo.exe", false}, {"sub\\vexo.exe", false},
-      {"sub/vexo.exe", false}, {"C:vexo.exe", false},
-      {"C:\\vexo.exe", false}, {"\\\\host\\share\\v.exe", false},
-      {"Updata.exe", false},   {"UPDATA.EXE", false},
-      {"Updata.exe.", false},  {"Updata.exe ", false},
+      {"vexo.exe", true},
+      {"Vexo影音盒.exe", true},
+      {"Vexo云播放影音盒.exe", true},
+      {"a.b.exe", true},
+      {"vexo..2.exe", true},  // ".." inside a name is an ordinary name
+      {"vexo~a.exe", true},
       {"Updata.exe2", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"..exe", true},  // a name of its own, not the parent folder
+      {"..\\vexo.exe", false},
+      {"sub\\vexo.exe", false},
+      {"sub/vexo.exe", false},
+      {"C:vexo.exe", false},
+      {"C:\\vexo.exe", false},
+      {"\\\\host\\share\\v.exe", false},
+      {"vexo.exe:evil.exe", false},  // an alternate stream of vexo.exe
+      {"vexo.exe::$DATA", false},
+      {"VEXO~2QH.exe", false},  // may be the short name of the client itself
+      {"VEXO~1.EXE", false},
+      {"VEXO云~1.EXE", false},
+      {"UPDATA~1.EXE", false},
+      {"CON.exe", false},
+      {"con.exe", false},
+      {"NUL.exe", false},
+      {"aux.exe", false},
+      {"PRN.exe", false},
+      {"COM1.exe", false},
+      {"com9.exe", false},
+      {"LPT1.exe", false},
+      {"lpt9.exe", false},
+      {"CON .exe", false},
+      {"CON.tar.exe", false},
+      {"CONIN$.exe", false},
+      {"COM0.exe", true},
+      {"COM10.exe", true},
+      {"CONSOLE.exe", true},
+      {"vexo.exe.", false},
+      {"vexo.exe ", false},
+      {"vexo.exe . .", false},
+      {"vexo*.exe", false},
+      {"vexo?.exe", false},
+      {"a<b.exe", false},
+      {"a\"b.exe", false},
+      {"a|b.exe", false},
+      {"a\tb.exe", false},
+      {"Updata.exe", false},
+      {"UPDATA.EXE", false},
+      {"uPdAtA.eXe", false},
+      {"Updata.exe.", false},
+      {"Updata.exe ", false},
   };
   for (const auto& c : kCases) EXPECT_EQ(IsPlainProgramName(c.name), c.plain) << c.name;
 }

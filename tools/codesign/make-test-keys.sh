@@ -1,19 +1,25 @@
 #!/bin/bash
 # Makes the test code-signing keys in DIR (once): a test root, the vendor's
-# signer under it, another signer under the same root, and the vendor's key
-# certified by a second root that nobody trusts. vendor.pin is the pin of the
-# vendor's signer (SHA-256 of its public key info, hexadecimal). These keys
-# sign test programs only; the root is trusted only inside test Wine prefixes.
+# signer under it, another signer under the same root, the vendor's key
+# certified by a second root that nobody trusts, a time-stamp authority under
+# the test root, and the vendor's key in certificates that a signature check
+# must refuse (expired, no digitalSignature use, no code-signing use).
+# vendor.pin is the pin of the vendor's signer (SHA-256 of its public key
+# info, hexadecimal). These keys sign test programs only; the root is trusted
+# only inside test Wine prefixes.
 #   tools/codesign/make-test-keys.sh DIR
 set -euo pipefail
 dir=$1
-[ -f "$dir/vendor.pin" ] && exit 0
+# tsa.pem is the newest file of the set: a set made before it existed is made anew.
+[ -f "$dir/vendor.pin" ] && [ -f "$dir/tsa.pem" ] && exit 0
 # Made aside and moved in whole: two builds configured at once share the keys.
 mkdir -p "$(dirname "$dir")"
 work=$(mktemp -d "$dir.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-days=3650
+# Fixed dates, so that signatures time-stamped in the past (2017, 2019) meet
+# a chain that was valid then, and one signer that expired in 2018.
+long_start=150101000000Z long_end=450101000000Z
 cat > ext.cnf <<'CNF'
 [root]
 basicConstraints = critical, CA:true
@@ -25,29 +31,68 @@ keyUsage = critical, digitalSignature
 extendedKeyUsage = codeSigning
 subjectKeyIdentifier = hash
 authorityKeyIdentifier = keyid
+[certsign_only]
+basicConstraints = critical, CA:false
+keyUsage = critical, keyCertSign
+extendedKeyUsage = codeSigning
+[no_code_signing]
+basicConstraints = critical, CA:false
+keyUsage = critical, digitalSignature
+extendedKeyUsage = emailProtection
+[tsa]
+basicConstraints = critical, CA:false
+keyUsage = critical, digitalSignature
+extendedKeyUsage = critical, timeStamping
 CNF
+cat > ca.cnf <<'CNF'
+[ca]
+default_ca = test
+[test]
+database = index.txt
+new_certs_dir = .
+serial = serial
+default_md = sha256
+policy = any
+unique_subject = no
+[any]
+commonName = supplied
+CNF
+key() { [ -f "$1.key" ] || openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$1.key" 2>/dev/null; }
 # Fixed serial numbers: signatures made with a fresh set of keys have the
 # same size, so transcripts that show file sizes stay the same.
-signer() {  # name key issuer subject serial
-  [ -f "$2.key" ] || openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$2.key" 2>/dev/null
+cert() {  # name key issuer subject serial extensions start end [-selfsign]
+  key "$2"
+  : > index.txt
+  echo "$5" > serial
   openssl req -new -key "$2.key" -subj "$4" -out "$1.csr" 2>/dev/null
-  openssl x509 -req -in "$1.csr" -CA "$3.pem" -CAkey "$3.key" -set_serial "$5" -days $days \
-    -extfile ext.cnf -extensions signer -out "$1.pem" 2>/dev/null
-  rm -f "$1.csr"
+  openssl ca -batch -config ca.cnf -in "$1.csr" -cert "$3.pem" -keyfile "$3.key" -notext \
+    -extfile ext.cnf -extensions "$6" -startdate "$7" -enddate "$8" ${9:-} -out "$1.pem" 2>/dev/null
+  rm -f "$1.csr" ./*.old index.txt.attr "$5.pem"
 }
-openssl req -x509 -newkey rsa:2048 -nodes -keyout root.key -out root.pem -days $days -set_serial 0x5601 \
-  -subj "/CN=Vexo Test Root" -addext "basicConstraints=critical,CA:true" \
-  -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
-openssl req -x509 -newkey rsa:2048 -nodes -keyout rogue-root.key -out rogue-root.pem -days $days -set_serial 0x5602 \
-  -subj "/CN=Untrusted Test Root" -addext "basicConstraints=critical,CA:true" \
-  -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
-signer vendor vendor root "/CN=Vexo Test Vendor" 0x5611
-signer other other root "/CN=Other Test Signer" 0x5612
+self_signed() {  # name subject serial
+  key "$1"
+  : > "$1.pem"  # the issuer of a self-signed certificate is the request's own key
+  cert "$1" "$1" "$1" "$2" "$3" root $long_start $long_end -selfsign
+}
+self_signed root "/CN=Vexo Test Root" 5601
+self_signed rogue-root "/CN=Untrusted Test Root" 5602
+cert vendor vendor root "/CN=Vexo Test Vendor" 5611 signer $long_start $long_end
+cert other other root "/CN=Other Test Signer" 5612 signer $long_start $long_end
 # The vendor's own key, certified by the root nobody trusts: the pin matches,
 # the chain does not.
-signer rogue-vendor vendor rogue-root "/CN=Vexo Test Vendor" 0x5613
+cert rogue-vendor vendor rogue-root "/CN=Vexo Test Vendor" 5613 signer $long_start $long_end
+# The vendor's key in certificates that must not make a program acceptable.
+cert expired-vendor vendor root "/CN=Vexo Test Vendor" 5614 signer 160101000000Z 180101000000Z
+cert certsign-vendor vendor root "/CN=Vexo Test Vendor" 5615 certsign_only $long_start $long_end
+cert mail-vendor vendor root "/CN=Vexo Test Vendor" 5616 no_code_signing $long_start $long_end
+# The time-stamp authority of the signatures made with osslsigncode's own
+# TSA (-TSA-certs/-TSA-key/-TSA-time): no network needed.
+cert tsa tsa root "/CN=Vexo Test Time-Stamp Authority" 5620 tsa $long_start $long_end
+cat tsa.pem root.pem > tsa-chain.pem
 openssl x509 -in vendor.pem -pubkey -noout | openssl pkey -pubin -outform DER | sha256sum | cut -d' ' -f1 > vendor.pin.tmp
 mv vendor.pin.tmp vendor.pin
-rm -f ext.cnf
+rm -f ext.cnf ca.cnf index.txt serial ./*.old
 cd /
-mv -T "$work" "$dir" 2>/dev/null || [ -f "$dir/vendor.pin" ]
+# An older set in the way goes first (its pin is replaced with it).
+if [ -d "$dir" ] && [ ! -f "$dir/tsa.pem" ]; then rm -rf "$dir"; fi
+mv -T "$work" "$dir" 2>/dev/null || [ -f "$dir/tsa.pem" ]

@@ -5,22 +5,47 @@
 #   NAME-unsigned.exe   as built
 #   NAME-other.exe      by another signer under the same trusted root
 #   NAME-untrusted.exe  by the vendor's key certified by an untrusted root
+#   NAME-md5.exe, NAME-sha1.exe   by the vendor, with a weak image digest
+#   NAME-certsign.exe   by the vendor's key in a certificate for signing certificates only
+#   NAME-mail.exe       by the vendor's key in a certificate for e-mail, not code
+#   NAME-stamped.exe    by the vendor, time-stamped in 2017
+#   NAME-expired.exe    by the vendor's certificate that expired in 2018, no time stamp
+#   NAME-expired-stamped.exe       the same, time-stamped in 2017 while it was valid
+#   NAME-expired-late-stamped.exe  the same, time-stamped in 2019 after it expired
+#   NAME-expired-stamped-tampered.exe  the time-stamped one with a byte of its code flipped
 #   tools/codesign/sign-test-programs.sh KEYS INPUT.exe OUT NAME
 set -euo pipefail
 keys=$1 input=$2 out=$3 name=$4
 mkdir -p "$out"
-sign() {  # cert key output
-  rm -f "$3"
-  osslsigncode sign -certs "$1" -key "$2" -h sha256 -n "Vexo" -in "$input" -out "$3" > /dev/null
+sign() {  # cert key output [osslsigncode options...]
+  local cert=$1 key=$2 output=$3
+  shift 3
+  rm -f "$output"
+  osslsigncode sign -certs "$cert" -key "$key" -h sha256 -n "Vexo" "$@" -in "$input" -out "$output" > /dev/null
+}
+# osslsigncode's own time-stamp authority at a fixed time: no network.
+stamp_2017=(-TSA-certs "$keys/tsa-chain.pem" -TSA-key "$keys/tsa.key" -TSA-time 1483228800)
+stamp_2019=(-TSA-certs "$keys/tsa-chain.pem" -TSA-key "$keys/tsa.key" -TSA-time 1546300800)
+flip_middle_byte() {  # file: one byte in the middle, inside the signed image
+  local size offset byte
+  size=$(stat -c %s "$input")
+  offset=$((size / 2))
+  byte=$(od -An -tu1 -j "$offset" -N1 "$1" | tr -d ' ')
+  printf "$(printf '\\%03o' $(((byte + 1) % 256)))" | dd of="$1" bs=1 seek="$offset" conv=notrunc status=none
 }
 cp "$input" "$out/$name-unsigned.exe"
 sign "$keys/vendor.pem" "$keys/vendor.key" "$out/$name-signed.exe"
 sign "$keys/other.pem" "$keys/other.key" "$out/$name-other.exe"
 sign "$keys/rogue-vendor.pem" "$keys/vendor.key" "$out/$name-untrusted.exe"
+sign "$keys/vendor.pem" "$keys/vendor.key" "$out/$name-md5.exe" -h md5
+sign "$keys/vendor.pem" "$keys/vendor.key" "$out/$name-sha1.exe" -h sha1
+sign "$keys/certsign-vendor.pem" "$keys/vendor.key" "$out/$name-certsign.exe"
+sign "$keys/mail-vendor.pem" "$keys/vendor.key" "$out/$name-mail.exe"
+sign "$keys/vendor.pem" "$keys/vendor.key" "$out/$name-stamped.exe" "${stamp_2017[@]}"
+sign "$keys/expired-vendor.pem" "$keys/vendor.key" "$out/$name-expired.exe"
+sign "$keys/expired-vendor.pem" "$keys/vendor.key" "$out/$name-expired-stamped.exe" "${stamp_2017[@]}"
+sign "$keys/expired-vendor.pem" "$keys/vendor.key" "$out/$name-expired-late-stamped.exe" "${stamp_2019[@]}"
 cp "$out/$name-signed.exe" "$out/$name-tampered.exe"
-# One byte in the middle of the file, inside the signed image.
-size=$(stat -c %s "$input")
-offset=$((size / 2))
-byte=$(od -An -tu1 -j "$offset" -N1 "$out/$name-tampered.exe" | tr -d ' ')
-printf "$(printf '\\%03o' $(((byte + 1) % 256)))" |
-  dd of="$out/$name-tampered.exe" bs=1 seek="$offset" conv=notrunc status=none
+flip_middle_byte "$out/$name-tampered.exe"
+cp "$out/$name-expired-stamped.exe" "$out/$name-expired-stamped-tampered.exe"
+flip_middle_byte "$out/$name-expired-stamped-tampered.exe"

@@ -1,12 +1,16 @@
 // The Authenticode check with OpenSSL, judging files as Windows does: the PE
 // image digest, the PKCS#7 signature over the indirect data that carries it,
-// the signer's chain to the given roots, its code-signing use and the pin.
+// the signer's chain to the given roots at the time its RFC 3161 time stamp
+// names (else now), its key and code-signing use and the pin.
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pkcs7.h>
+#include <openssl/ts.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,8 +31,22 @@ using Pkcs7Ptr = std::unique_ptr<PKCS7, Deleter<PKCS7, PKCS7_free>>;
 using StorePtr = std::unique_ptr<X509_STORE, Deleter<X509_STORE, X509_STORE_free>>;
 using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX, EVP_MD_CTX_free>>;
+using TsVerifyPtr = std::unique_ptr<TS_VERIFY_CTX, Deleter<TS_VERIFY_CTX, TS_VERIFY_CTX_free>>;
+using TstInfoPtr = std::unique_ptr<TS_TST_INFO, Deleter<TS_TST_INFO, TS_TST_INFO_free>>;
 
-constexpr const char* kIndirectDataOid = "1.3.6.1.4.1.311.2.1.4";  // SPC_INDIRECT_DATA_OBJID
+constexpr const char* kIndirectDataOid = "1.3.6.1.4.1.311.2.1.4";     // SPC_INDIRECT_DATA_OBJID
+constexpr const char* kRfc3161CounterSign = "1.3.6.1.4.1.311.3.3.1";  // szOID_RFC3161_counterSign
+
+std::string OidText(const ASN1_OBJECT* object) {
+  char text[80] = {};
+  return OBJ_obj2txt(text, sizeof text, object, 1) > 0 ? std::string(text) : std::string();
+}
+
+// MD5 and SHA-1 can be collided: only SHA-256 and stronger bind the image.
+bool IsStrongDigest(const EVP_MD* md) {
+  const int type = md ? EVP_MD_get_type(md) : NID_undef;
+  return type == NID_sha256 || type == NID_sha384 || type == NID_sha512;
+}
 
 // One DER element: its tag, where its content begins, how long it is.
 struct Der {
@@ -81,7 +99,8 @@ std::optional<SignedDigest> ReadIndirectData(PKCS7* p7) {
   if (!object) return std::nullopt;
   const EVP_MD* md = EVP_get_digestbyobj(object);
   ASN1_OBJECT_free(object);
-  if (!md || EVP_MD_get_size(md) != static_cast<int>(digest->content.size())) return std::nullopt;
+  if (!IsStrongDigest(md) || EVP_MD_get_size(md) != static_cast<int>(digest->content.size()))
+    return std::nullopt;
   return SignedDigest{md, std::string(digest->content), indirect->content};
 }
 
@@ -116,26 +135,74 @@ std::string PublicKeyHash(X509* cert) {
   return ok ? std::string(reinterpret_cast<const char*>(hash), size) : std::string();
 }
 
+// The one signer info of the signature; null when there are none or more.
+PKCS7_SIGNER_INFO* OnlySignerInfo(PKCS7* p7) {
+  STACK_OF(PKCS7_SIGNER_INFO)* infos = PKCS7_get_signer_info(p7);
+  return infos && sk_PKCS7_SIGNER_INFO_num(infos) == 1 ? sk_PKCS7_SIGNER_INFO_value(infos, 0) : nullptr;
+}
+
+// The signer's certificate may sign (keyUsage, when it says, includes
+// digitalSignature), is meant for code signing (an extendedKeyUsage that
+// names it) and is the pinned one.
 bool SignerIsPinned(PKCS7* p7) {
   STACK_OF(X509)* signers = PKCS7_get0_signers(p7, nullptr, 0);
   if (!signers) return false;
   bool pinned = false;
   if (sk_X509_num(signers) == 1) {
     X509* signer = sk_X509_value(signers, 0);
-    pinned =
-        (X509_get_extended_key_usage(signer) & XKU_CODE_SIGN) != 0 && IsPinnedSigner(PublicKeyHash(signer));
+    const std::uint32_t flags = X509_get_extension_flags(signer);
+    const bool maySign = !(flags & EXFLAG_KUSAGE) || (X509_get_key_usage(signer) & KU_DIGITAL_SIGNATURE);
+    const bool codeSigning =
+        (flags & EXFLAG_XKUSAGE) && (X509_get_extended_key_usage(signer) & XKU_CODE_SIGN);
+    pinned = maySign && codeSigning && IsPinnedSigner(PublicKeyHash(signer));
   }
   sk_X509_free(signers);
   return pinned;
 }
 
-StorePtr TrustedRoots() {
+StorePtr LoadRoots() {
   StorePtr store(X509_STORE_new());
   if (!store || X509_STORE_load_file(store.get(), VEXO_CODE_SIGNING_ROOTS) != 1) return nullptr;
+  return store;
+}
+
+StorePtr TrustedRoots() {
+  StorePtr store = LoadRoots();
   // The signer's code-signing use is checked on its own (SignerIsPinned);
   // PKCS7_verify would otherwise ask for e-mail protection.
-  X509_STORE_set_purpose(store.get(), X509_PURPOSE_ANY);
+  if (store) X509_STORE_set_purpose(store.get(), X509_PURPOSE_ANY);
   return store;
+}
+
+// The time of the signer info's RFC 3161 time stamp when it has one that
+// holds: signed by a time-stamp authority under the trusted roots, over the
+// signature's own value. nullopt when there is none or it does not hold.
+std::optional<std::time_t> TimeStamp(PKCS7_SIGNER_INFO* info) {
+  STACK_OF(X509_ATTRIBUTE)* attributes = info->unauth_attr;
+  const ASN1_TYPE* value = nullptr;
+  for (int i = 0; i < sk_X509_ATTRIBUTE_num(attributes); ++i) {
+    X509_ATTRIBUTE* attribute = sk_X509_ATTRIBUTE_value(attributes, i);
+    if (OidText(X509_ATTRIBUTE_get0_object(attribute)) == kRfc3161CounterSign &&
+        X509_ATTRIBUTE_count(attribute) == 1)
+      value = X509_ATTRIBUTE_get0_type(attribute, 0);
+  }
+  if (!value || value->type != V_ASN1_SEQUENCE) return std::nullopt;
+  const unsigned char* p = value->value.sequence->data;
+  Pkcs7Ptr token(d2i_PKCS7(nullptr, &p, value->value.sequence->length));
+  TsVerifyPtr verify(TS_VERIFY_CTX_new());
+  StorePtr roots = LoadRoots();
+  if (!token || !verify || !roots) return std::nullopt;
+  const ASN1_OCTET_STRING* signature = info->enc_digest;
+  BIO* data = BIO_new_mem_buf(signature->data, signature->length);
+  if (!data) return std::nullopt;
+  TS_VERIFY_CTX_set_flags(verify.get(), TS_VFY_VERSION | TS_VFY_SIGNATURE | TS_VFY_DATA);
+  TS_VERIFY_CTX_set_data(verify.get(), data);              // owned by the context from here
+  TS_VERIFY_CTX_set_store(verify.get(), roots.release());  // likewise
+  if (TS_RESP_verify_token(verify.get(), token.get()) != 1) return std::nullopt;
+  TstInfoPtr tst(PKCS7_to_TS_TST_INFO(token.get()));
+  std::tm when{};
+  if (!tst || ASN1_TIME_to_tm(TS_TST_INFO_get_time(tst.get()), &when) != 1) return std::nullopt;
+  return timegm(&when);
 }
 
 }  // namespace
@@ -150,11 +217,18 @@ bool IsVendorSigned(std::string_view gbkPath) {
   Pkcs7Ptr p7(blob.empty() ? nullptr : d2i_PKCS7(nullptr, &p, static_cast<long>(blob.size())));
   if (!p7) return false;
   const auto indirect = ReadIndirectData(p7.get());
-  if (!indirect) return false;
+  PKCS7_SIGNER_INFO* info = OnlySignerInfo(p7.get());
+  if (!indirect || !info) return false;
+  const EVP_MD* signerDigest = EVP_get_digestbyobj(info->digest_alg->algorithm);
+  if (!IsStrongDigest(signerDigest)) return false;
   const auto digest = ImageDigest(*file, *layout, indirect->md);
   if (!digest || *digest != indirect->digest) return false;
   StorePtr roots = TrustedRoots();
   if (!roots) return false;
+  // A valid time stamp fixes when the signer's chain had to be valid: a
+  // release stays good after the vendor's certificate has expired.
+  if (const auto stamped = TimeStamp(info))
+    X509_VERIFY_PARAM_set_time(X509_STORE_get0_param(roots.get()), *stamped);
   BioPtr content(
       BIO_new_mem_buf(indirect->signedContent.data(), static_cast<int>(indirect->signedContent.size())));
   if (!content || PKCS7_verify(p7.get(), nullptr, roots.get(), content.get(), nullptr, PKCS7_BINARY) != 1)

@@ -18,6 +18,29 @@ std::optional<std::uint16_t> U16(std::string_view bytes, std::size_t at) {
 constexpr std::uint16_t kMagicPe32 = 0x10b;
 constexpr std::uint16_t kMagicPe32Plus = 0x20b;
 constexpr std::uint32_t kSecurityDirectory = 4;
+constexpr std::uint16_t kCertificateRevision2 = 0x0200;
+constexpr std::uint16_t kCertificatePkcsSignedData = 0x0002;
+constexpr std::size_t kCertificateHeader = 8;  // dwLength, wRevision, wCertificateType
+
+// The whole length (tag, length and content) of the DER element that starts
+// `bytes`: a SEQUENCE of definite length; nullopt when it is not one or does
+// not fit.
+std::optional<std::size_t> DerSequenceLength(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (bytes.size() < 2 || p[0] != 0x30) return std::nullopt;
+  std::size_t header = 2;
+  std::size_t length = p[1];
+  if (length & 0x80) {
+    const std::size_t octets = length & 0x7f;
+    // No indefinite length, and four octets are more than a table can hold.
+    if (octets == 0 || octets > 4 || bytes.size() < 2 + octets) return std::nullopt;
+    length = 0;
+    for (std::size_t i = 0; i < octets; ++i) length = length << 8 | p[2 + i];
+    header += octets;
+  }
+  if (length > bytes.size() - header) return std::nullopt;
+  return header + length;
+}
 
 }  // namespace
 
@@ -45,16 +68,29 @@ std::optional<PeSignatureLayout> ReadPeSignatureLayout(std::string_view file) {
   if (layout.certificateOffset < layout.securityEntryOffset + 8 || layout.certificateOffset > file.size() ||
       file.size() - layout.certificateOffset != layout.certificateSize)
     return std::nullopt;
+  // One entry, the whole table: a second WIN_CERTIFICATE or a grown entry
+  // would be room for bytes no digest covers.
+  const auto length = U32(file, layout.certificateOffset);
+  const auto revision = U16(file, layout.certificateOffset + 4);
+  const auto type = U16(file, layout.certificateOffset + 6);
+  if (!length || !revision || !type || *revision != kCertificateRevision2 ||
+      *type != kCertificatePkcsSignedData)
+    return std::nullopt;
+  const std::uint64_t rounded = (std::uint64_t{*length} + 7) / 8 * 8;
+  if (*length < kCertificateHeader || rounded != layout.certificateSize) return std::nullopt;
+  const std::string_view entry = file.substr(layout.certificateOffset + kCertificateHeader);
+  const auto der = DerSequenceLength(entry);
+  // The entry's own length holds the whole signature.
+  if (!der || *length < kCertificateHeader + *der) return std::nullopt;
+  // After the signature only the padding to 8 bytes, all zero.
+  const std::string_view padding = entry.substr(*der);
+  if (padding.size() >= 8 || padding.find_first_not_of('\0') != std::string_view::npos) return std::nullopt;
+  layout.signatureSize = *der;
   return layout;
 }
 
 std::string_view PeSignatureBlob(std::string_view file, const PeSignatureLayout& layout) {
-  const auto length = U32(file, layout.certificateOffset);
-  const auto revision = U16(file, layout.certificateOffset + 4);
-  const auto type = U16(file, layout.certificateOffset + 6);
-  if (!length || !revision || !type || *revision != 0x0200 || *type != 0x0002) return {};
-  if (*length < 8 || *length > layout.certificateSize) return {};
-  return file.substr(layout.certificateOffset + 8, *length - 8);
+  return file.substr(layout.certificateOffset + kCertificateHeader, layout.signatureSize);
 }
 
 }  // namespace vexo

@@ -12,15 +12,19 @@ struct PeSignatureLayout {
   std::size_t securityEntryOffset = 0;  // the certificate table's directory entry (8 bytes)
   std::size_t certificateOffset = 0;    // the certificate table itself
   std::size_t certificateSize = 0;
+  std::size_t signatureSize = 0;  // the DER of the PKCS#7 signature at certificateOffset + 8
 };
 
-// The layout of a signed PE file whose certificate table is its last part
-// (nothing after it but padding to 8 bytes); nullopt for anything else, an
-// unsigned file included.
+// The layout of a signed PE file that no digest leaves room in: the
+// certificate table ends the file and holds exactly one WIN_CERTIFICATE
+// (revision 2.0, PKCS_SIGNED_DATA) whose dwLength, rounded up to 8, is the
+// table's size, and after the signature's DER come only zero bytes, fewer
+// than 8. The table's directory entry and the entry's header are covered by
+// no digest, so any room they leave could carry another program. nullopt
+// for anything else, an unsigned file included.
 std::optional<PeSignatureLayout> ReadPeSignatureLayout(std::string_view file);
 
-// The PKCS#7 signature in the table's first entry (a WIN_CERTIFICATE of
-// revision 2.0 and type PKCS_SIGNED_DATA); empty when there is none.
+// The DER of the PKCS#7 signature; empty when there is none.
 std::string_view PeSignatureBlob(std::string_view file, const PeSignatureLayout& layout);
 
 }  // namespace vexo

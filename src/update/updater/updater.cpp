@@ -29,6 +29,7 @@ struct UpdaterRun {
   Download download;
   std::atomic<double> total{0};  // 0 until the component reports a size
   std::atomic<bool> over{false};
+  std::atomic<bool> stopped{false};  // the display shows the outcome; ticks leave it
 };
 
 UpdaterRun& Run() {
@@ -57,14 +58,39 @@ bool WithRetries(Step step) {
   return false;
 }
 
+// The update did not happen: the display stops and says so. (A download
+// that ended is marked over by the caller, after this.)
+void ShowFailure() {
+  UpdaterWindow& form = UpdaterForm();
+  Run().stopped = true;
+  form.时钟1.SetInterval(0);
+  form.标签6.SetText(kUpdateFailedText);
+}
+
 void StartDownload() {
   UpdaterRun& run = Run();
+  // The timer runs before the download can report: a download that fails at
+  // once stops it for good instead of racing its start.
+  UpdaterForm().时钟1.SetInterval(100);
+  bool started = false;
   {
     std::lock_guard lock(run.mutex);
-    run.download.Start(run.bulletin.address, RunDirectoryFile(NewProgramName() + kDownloadSuffix),
-                       DownloadEvent);
+    started = run.download.Start(run.bulletin.address, RunDirectoryFile(NewProgramName() + kDownloadSuffix),
+                                 DownloadEvent);
   }
-  UpdaterForm().时钟1.SetInterval(100);
+  if (!started) {
+    ShowFailure();
+    run.over = true;
+  }
+}
+
+// The old client's file goes unless it is the very file just installed (the
+// bulletin's name may name it in another spelling: case, an 8.3 short name).
+void RemoveOldClient(const Text& oldClient, const Text& installed) {
+  const auto oldId = platform::FileIdentity(oldClient);
+  const auto newId = platform::FileIdentity(installed);
+  if (!oldId || !newId || *oldId == *newId) return;
+  WithRetries([&] { return !platform::FileExists(oldClient) || platform::DeleteFileAt(oldClient); });
 }
 
 // The download is complete: only a program signed by the vendor takes the
@@ -73,17 +99,18 @@ void InstallDownload() {
   UpdaterRun& run = Run();
   const Text downloaded = RunDirectoryFile(NewProgramName() + kDownloadSuffix);
   const Text target = RunDirectoryFile(NewProgramName());
+  bool installed = false;
   if (IsVendorSigned(downloaded)) {
     const Text oldClient = RunDirectoryFile(run.exe);
     platform::EndProcessesOfFile(oldClient);
     Pause(kAfterEndPauseMs);
     if (WithRetries([&] { return platform::RenameFile(downloaded, target); })) {
-      if (ToLowerAscii(run.exe) != ToLowerAscii(NewProgramName()))
-        WithRetries([&] { return !platform::FileExists(oldClient) || platform::DeleteFileAt(oldClient); });
-      platform::StartProgram(target);
+      RemoveOldClient(oldClient, target);
+      installed = platform::StartProgram(target);
     }
   }
   platform::DeleteFileAt(downloaded);
+  if (!installed) ShowFailure();
   UpdaterEnd(0);
 }
 
@@ -94,6 +121,7 @@ std::function<void(int exitCode)> UpdaterEnd = [](int exitCode) { platform::EndP
 void UpdaterStart() {
   UpdaterRun& run = Run();
   run.over = false;
+  run.stopped = false;
   run.total = 0;
   const Text settings = SettingsFile();
   run.exe = platform::ReadProfileText(settings, kUpdateSection, "Exe");
@@ -117,9 +145,13 @@ void UpdaterJob() {
     form.标签7.SetText(kSuspendedMessage);
     return;
   }
+  // An unreadable bulletin has no version: that is a failure, never "no
+  // update needed".
+  if (b.version.empty()) return ShowFailure();
   if (run.ver == b.version) return;
   // Both names must be plain file names in the run directory.
-  if (b.name.empty() || !IsPlainProgramName(NewProgramName()) || !IsPlainProgramName(run.exe)) return;
+  if (b.name.empty() || !IsPlainProgramName(NewProgramName()) || !IsPlainProgramName(run.exe))
+    return ShowFailure();
   StartDownload();
 }
 
@@ -134,8 +166,8 @@ void DownloadEvent(DownloadReport report, double value) {
       Run().over = true;
       break;
     case DownloadReport::Failed:
-      // The display stops where it was; the window stays for the user to close.
-      UpdaterForm().时钟1.SetInterval(0);
+      // The bar stops where it was; the window stays for the user to close.
+      ShowFailure();
       Run().over = true;
       break;
   }
@@ -150,6 +182,8 @@ int ProgressPercent(double received, double total) {
 }
 
 void ProgressTick() {
+  // A tick already on its way when the download ended must not cover the outcome.
+  if (Run().stopped) return;
   UpdaterWindow& form = UpdaterForm();
   const double total = Run().total;
   const std::uint64_t received = UpdaterBytesReceived();

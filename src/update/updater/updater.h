@@ -15,6 +15,9 @@ class UpdaterWindow;
 
 inline constexpr const char* kSuspendedMessage = "很抱歉的通知您，软件被暂停使用！给您造成的不便，请您谅解。";
 inline constexpr const char* kNoUpdateText = " 无需更新";
+// Shown instead whenever the update did not happen: no bulletin, no usable
+// name, a failed or refused download.
+inline constexpr const char* kUpdateFailedText = " 更新失败";
 // The download's name beside its target until it has been checked.
 inline constexpr const char* kDownloadSuffix = ".download";
 // An old client file that cannot be removed at once (still ending) is tried
