@@ -200,8 +200,12 @@ std::optional<std::time_t> TimeStamp(PKCS7_SIGNER_INFO* info) {
   TS_VERIFY_CTX_set_store(verify.get(), roots.release());  // likewise
   if (TS_RESP_verify_token(verify.get(), token.get()) != 1) return std::nullopt;
   TstInfoPtr tst(PKCS7_to_TS_TST_INFO(token.get()));
+  // The stamped hash binds the signature only when it cannot be collided.
+  const X509_ALGOR* imprint = tst ? TS_MSG_IMPRINT_get_algo(TS_TST_INFO_get_msg_imprint(tst.get())) : nullptr;
   std::tm when{};
-  if (!tst || ASN1_TIME_to_tm(TS_TST_INFO_get_time(tst.get()), &when) != 1) return std::nullopt;
+  if (!imprint || !IsStrongDigest(EVP_get_digestbyobj(imprint->algorithm)) ||
+      ASN1_TIME_to_tm(TS_TST_INFO_get_time(tst.get()), &when) != 1)
+    return std::nullopt;
   return timegm(&when);
 }
 

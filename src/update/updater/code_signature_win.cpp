@@ -18,11 +18,14 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "update/updater/code_signature.h"
+#include "update/updater/der_reader.h"
 #include "update/updater/pe_layout.h"
 #include "update/updater/signer_pin.h"
 
 namespace vexo {
 namespace {
+
+constexpr const char* kRfc3161CounterSign = "1.3.6.1.4.1.311.3.3.1";  // szOID_RFC3161_counterSign
 
 // SHA-256 of the certificate's public key info, raw.
 std::string PublicKeyHash(PCCERT_CONTEXT cert) {
@@ -42,8 +45,8 @@ bool IsStrongDigest(LPCSTR oid) {
 }
 
 // The certificate may sign (keyUsage, when it says, includes
-// digitalSignature) and names code signing among its extended key usages.
-bool MaySignCode(PCCERT_CONTEXT cert) {
+// digitalSignature) and names `purpose` among its extended key usages.
+bool MaySignFor(PCCERT_CONTEXT cert, std::string_view purpose) {
   BYTE usage = 0;
   if (::CertGetIntendedKeyUsage(X509_ASN_ENCODING, cert->pCertInfo, &usage, 1) &&
       !(usage & CERT_DIGITAL_SIGNATURE_KEY_USAGE))
@@ -55,20 +58,20 @@ bool MaySignCode(PCCERT_CONTEXT cert) {
   auto* usages = reinterpret_cast<CERT_ENHKEY_USAGE*>(buffer.data());
   if (!::CertGetEnhancedKeyUsage(cert, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, usages, &size)) return false;
   for (DWORD i = 0; i < usages->cUsageIdentifier; ++i)
-    if (std::string_view(usages->rgpszUsageIdentifier[i]) == szOID_PKIX_KP_CODE_SIGNING) return true;
+    if (std::string_view(usages->rgpszUsageIdentifier[i]) == purpose) return true;
   return false;
 }
 
 // The signer's chain built and judged again by the base policy at `when`: a
 // root the system does not trust is refused here even where WinVerifyTrust
-// lets it pass (Wine's does), and the signer must be meant for code signing.
-bool ChainsToTrustedRoot(PCCERT_CONTEXT signer, FILETIME when) {
-  LPSTR codeSigning[] = {const_cast<LPSTR>(szOID_PKIX_KP_CODE_SIGNING)};
+// lets it pass (Wine's does), and the chain must be meant for `purpose`.
+bool ChainsToTrustedRoot(PCCERT_CONTEXT signer, FILETIME when, LPCSTR purpose) {
+  LPSTR usage[] = {const_cast<LPSTR>(purpose)};
   CERT_CHAIN_PARA para{};
   para.cbSize = sizeof para;
   para.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
   para.RequestedUsage.Usage.cUsageIdentifier = 1;
-  para.RequestedUsage.Usage.rgpszUsageIdentifier = codeSigning;
+  para.RequestedUsage.Usage.rgpszUsageIdentifier = usage;
   PCCERT_CHAIN_CONTEXT chain = nullptr;
   if (!::CertGetCertificateChain(nullptr, signer, &when, signer->hCertStore, &para, 0, nullptr, &chain))
     return false;
@@ -83,6 +86,132 @@ bool ChainsToTrustedRoot(PCCERT_CONTEXT signer, FILETIME when) {
                                            CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_NOT_TIME_VALID)) == 0;
   ::CertFreeCertificateChain(chain);
   return ok;
+}
+
+constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+
+struct MessageHandle {
+  HCRYPTMSG h;
+  ~MessageHandle() {
+    if (h) ::CryptMsgClose(h);
+  }
+};
+struct StoreHandle {
+  HCERTSTORE h;
+  ~StoreHandle() {
+    if (h) ::CertCloseStore(h, 0);
+  }
+};
+struct CertificateHandle {
+  PCCERT_CONTEXT c;
+  ~CertificateHandle() {
+    if (c) ::CertFreeCertificateContext(c);
+  }
+};
+
+std::optional<std::string> MessageParam(HCRYPTMSG message, DWORD type) {
+  DWORD size = 0;
+  if (!::CryptMsgGetParam(message, type, 0, nullptr, &size)) return std::nullopt;
+  std::string out(size, '\0');
+  if (!::CryptMsgGetParam(message, type, 0, out.data(), &size)) return std::nullopt;
+  out.resize(size);
+  return out;
+}
+
+// The hash of `data` by one of the strong algorithms, by its OID.
+std::optional<std::string> StrongHash(std::string_view oid, std::string_view data) {
+  const ALG_ID algorithm = oid == szOID_NIST_sha256   ? CALG_SHA_256
+                           : oid == szOID_NIST_sha384 ? CALG_SHA_384
+                           : oid == szOID_NIST_sha512 ? CALG_SHA_512
+                                                      : 0;
+  HCRYPTPROV provider = 0;
+  if (!algorithm || !::CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
+    return std::nullopt;
+  std::optional<std::string> result;
+  HCRYPTHASH hash = 0;
+  if (::CryptCreateHash(provider, algorithm, 0, 0, &hash)) {
+    BYTE value[64];
+    DWORD size = sizeof value;
+    if (::CryptHashData(hash, reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()),
+                        0) &&
+        ::CryptGetHashParam(hash, HP_HASHVAL, value, &size, 0))
+      result = std::string(reinterpret_cast<const char*>(value), size);
+    ::CryptDestroyHash(hash);
+  }
+  ::CryptReleaseContext(provider, 0);
+  return result;
+}
+
+const CRYPT_ATTRIBUTE* FindAttribute(const CRYPT_ATTRIBUTES& attributes, std::string_view oid) {
+  for (DWORD i = 0; i < attributes.cAttr; ++i)
+    if (attributes.rgAttr[i].pszObjId && oid == attributes.rgAttr[i].pszObjId &&
+        attributes.rgAttr[i].cValue == 1)
+      return &attributes.rgAttr[i];
+  return nullptr;
+}
+
+std::string_view BlobText(const CRYPT_DATA_BLOB& blob) {
+  return {reinterpret_cast<const char*>(blob.pbData), blob.cbData};
+}
+
+// The time of the signer's RFC 3161 time stamp when it has one that holds:
+// one signer, a time-stamp authority under a trusted root at that time, its
+// signature over the TSTInfo, and the TSTInfo's imprint the hash of the
+// signature's own value. nullopt when there is none or it does not hold
+// (the trust provider does not judge these stamps everywhere: Wine's not).
+std::optional<FILETIME> TimeStampTime(const CMSG_SIGNER_INFO& signer) {
+  const CRYPT_ATTRIBUTE* attribute = FindAttribute(signer.UnauthAttrs, kRfc3161CounterSign);
+  if (!attribute) return std::nullopt;
+  const MessageHandle message{::CryptMsgOpenToDecode(kEncoding, 0, 0, 0, nullptr, nullptr)};
+  const CRYPT_DATA_BLOB& token = attribute->rgValue[0];
+  if (!message.h || !::CryptMsgUpdate(message.h, token.pbData, token.cbData, TRUE)) return std::nullopt;
+  DWORD signers = 0;
+  DWORD size = sizeof signers;
+  if (!::CryptMsgGetParam(message.h, CMSG_SIGNER_COUNT_PARAM, 0, &signers, &size) || signers != 1)
+    return std::nullopt;
+  auto content = MessageParam(message.h, CMSG_CONTENT_PARAM);
+  const auto certificateInfo = MessageParam(message.h, CMSG_SIGNER_CERT_INFO_PARAM);
+  const auto signerInfo = MessageParam(message.h, CMSG_SIGNER_INFO_PARAM);
+  const StoreHandle store{::CertOpenStore(CERT_STORE_PROV_MSG, kEncoding, 0, 0, message.h)};
+  if (!content || !certificateInfo || !signerInfo || !store.h) return std::nullopt;
+  const CertificateHandle authority{::CertGetSubjectCertificateFromStore(
+      store.h, kEncoding, reinterpret_cast<PCERT_INFO>(const_cast<char*>(certificateInfo->data())))};
+  if (!authority.c || !::CryptMsgControl(message.h, 0, CMSG_CTRL_VERIFY_SIGNATURE, authority.c->pCertInfo))
+    return std::nullopt;
+  // Some decoders hand the TSTInfo back still wrapped in its OCTET STRING.
+  if (const auto wrapped = ReadDerItem(*content); wrapped && wrapped->tag == 0x04 && wrapped->rest.empty())
+    content = std::string(wrapped->content);
+  // The authority signed its attributes; they must name this TSTInfo.
+  const auto* info = reinterpret_cast<const CMSG_SIGNER_INFO*>(signerInfo->data());
+  const std::string_view hashOid = info->HashAlgorithm.pszObjId ? info->HashAlgorithm.pszObjId : "";
+  const CRYPT_ATTRIBUTE* digest = FindAttribute(info->AuthAttrs, szOID_RSA_messageDigest);
+  const auto digestValue = digest ? ReadDerItem(BlobText(digest->rgValue[0])) : std::nullopt;
+  const auto contentHash = StrongHash(hashOid, *content);
+  if (!digestValue || digestValue->tag != 0x04 || !contentHash || digestValue->content != *contentHash)
+    return std::nullopt;
+  const auto stamp = ReadTimeStampInfo(*content);
+  const auto signatureHash =
+      stamp ? StrongHash(stamp->imprintAlgorithm, BlobText(signer.EncryptedHash)) : std::nullopt;
+  if (!signatureHash || *signatureHash != stamp->imprint) return std::nullopt;
+  SYSTEMTIME at{};
+  at.wYear = static_cast<WORD>(stamp->year);
+  at.wMonth = static_cast<WORD>(stamp->month);
+  at.wDay = static_cast<WORD>(stamp->day);
+  at.wHour = static_cast<WORD>(stamp->hour);
+  at.wMinute = static_cast<WORD>(stamp->minute);
+  at.wSecond = static_cast<WORD>(stamp->second > 59 ? 59 : stamp->second);
+  FILETIME when{};
+  if (!::SystemTimeToFileTime(&at, &when)) return std::nullopt;
+  if (!MaySignFor(authority.c, szOID_PKIX_KP_TIMESTAMP_SIGNING) ||
+      !ChainsToTrustedRoot(authority.c, when, szOID_PKIX_KP_TIMESTAMP_SIGNING))
+    return std::nullopt;
+  return when;
+}
+
+FILETIME Now() {
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  return now;
 }
 
 class TrustCheck {
@@ -136,16 +265,19 @@ bool IsVendorSigned(std::string_view gbkPath) {
   if (!file || !ReadPeSignatureLayout(*file)) return false;
   const std::u16string wide = platform::MultiByteToWide(platform::kCodePageGb18030, gbkPath);
   const TrustCheck check(std::wstring(wide.begin(), wide.end()));
-  if (check.Result() != ERROR_SUCCESS) return false;
   CRYPT_PROVIDER_SGNR* signer = check.OnlySigner();
   if (!signer || !signer->psSigner || !IsStrongDigest(check.ImageDigestAlgorithm()) ||
       !IsStrongDigest(signer->psSigner->HashAlgorithm.pszObjId))
     return false;
+  // A valid time stamp fixes when the signer's chain had to be valid: a
+  // release stays good after the vendor's certificate has expired. Only
+  // the expiry may then stand in the trust provider's way.
+  const std::optional<FILETIME> stamped = TimeStampTime(*signer->psSigner);
+  if (check.Result() != ERROR_SUCCESS && !(stamped && check.Result() == CERT_E_EXPIRED)) return false;
   CRYPT_PROVIDER_CERT* first = ::WTHelperGetProvCertFromChain(signer, 0);
   const PCCERT_CONTEXT cert = first ? first->pCert : nullptr;
-  // The trust provider's time: a valid time stamp's time, else now.
-  return cert && MaySignCode(cert) && IsPinnedSigner(PublicKeyHash(cert)) &&
-         ChainsToTrustedRoot(cert, signer->sftVerifyAsOf);
+  return cert && MaySignFor(cert, szOID_PKIX_KP_CODE_SIGNING) && IsPinnedSigner(PublicKeyHash(cert)) &&
+         ChainsToTrustedRoot(cert, stamped ? *stamped : Now(), szOID_PKIX_KP_CODE_SIGNING);
 }
 
 }  // namespace vexo

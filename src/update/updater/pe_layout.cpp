@@ -1,5 +1,7 @@
 #include "update/updater/pe_layout.h"
 
+#include "update/updater/der_reader.h"
+
 namespace vexo {
 namespace {
 
@@ -21,26 +23,6 @@ constexpr std::uint32_t kSecurityDirectory = 4;
 constexpr std::uint16_t kCertificateRevision2 = 0x0200;
 constexpr std::uint16_t kCertificatePkcsSignedData = 0x0002;
 constexpr std::size_t kCertificateHeader = 8;  // dwLength, wRevision, wCertificateType
-
-// The whole length (tag, length and content) of the DER element that starts
-// `bytes`: a SEQUENCE of definite length; nullopt when it is not one or does
-// not fit.
-std::optional<std::size_t> DerSequenceLength(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (bytes.size() < 2 || p[0] != 0x30) return std::nullopt;
-  std::size_t header = 2;
-  std::size_t length = p[1];
-  if (length & 0x80) {
-    const std::size_t octets = length & 0x7f;
-    // No indefinite length, and four octets are more than a table can hold.
-    if (octets == 0 || octets > 4 || bytes.size() < 2 + octets) return std::nullopt;
-    length = 0;
-    for (std::size_t i = 0; i < octets; ++i) length = length << 8 | p[2 + i];
-    header += octets;
-  }
-  if (length > bytes.size() - header) return std::nullopt;
-  return header + length;
-}
 
 }  // namespace
 
@@ -79,13 +61,13 @@ std::optional<PeSignatureLayout> ReadPeSignatureLayout(std::string_view file) {
   const std::uint64_t rounded = (std::uint64_t{*length} + 7) / 8 * 8;
   if (*length < kCertificateHeader || rounded != layout.certificateSize) return std::nullopt;
   const std::string_view entry = file.substr(layout.certificateOffset + kCertificateHeader);
-  const auto der = DerSequenceLength(entry);
-  // The entry's own length holds the whole signature.
-  if (!der || *length < kCertificateHeader + *der) return std::nullopt;
+  const auto der = ReadDerItem(entry);
+  // The entry's own length holds the whole signature, a SEQUENCE.
+  if (!der || der->tag != 0x30 || *length < kCertificateHeader + der->size) return std::nullopt;
   // After the signature only the padding to 8 bytes, all zero.
-  const std::string_view padding = entry.substr(*der);
+  const std::string_view padding = der->rest;
   if (padding.size() >= 8 || padding.find_first_not_of('\0') != std::string_view::npos) return std::nullopt;
-  layout.signatureSize = *der;
+  layout.signatureSize = der->size;
   return layout;
 }
 
