@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/files.h"
 #include "update/updater/code_signature.h"
 #include "update/updater/pe_layout.h"
 #include "update/updater/signer_pin.h"
@@ -211,8 +210,8 @@ std::optional<std::time_t> TimeStamp(PKCS7_SIGNER_INFO* info) {
 
 }  // namespace
 
-bool IsVendorSigned(std::string_view gbkPath) {
-  const std::optional<std::string> file = platform::ReadFileBytes(gbkPath);
+bool IsVendorSigned(const platform::HeldFile& held) {
+  const std::optional<std::string> file = held.ReadAll();
   if (!file) return false;
   const auto layout = ReadPeSignatureLayout(*file);
   if (!layout) return false;

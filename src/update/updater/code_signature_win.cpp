@@ -16,7 +16,6 @@
 #include <string>
 
 #include "platform/codepage.h"
-#include "platform/files.h"
 #include "update/updater/code_signature.h"
 #include "update/updater/der_reader.h"
 #include "update/updater/pe_layout.h"
@@ -216,9 +215,11 @@ FILETIME Now() {
 
 class TrustCheck {
  public:
-  explicit TrustCheck(const std::wstring& path) {
+  // The file is read through `file`, the handle that holds it.
+  TrustCheck(const std::wstring& path, HANDLE file) {
     file_.cbStruct = sizeof file_;
     file_.pcwszFilePath = path.c_str();
+    file_.hFile = file;
     data_.cbStruct = sizeof data_;
     data_.dwUIChoice = WTD_UI_NONE;
     data_.fdwRevocationChecks = WTD_REVOKE_NONE;
@@ -260,11 +261,12 @@ class TrustCheck {
 
 }  // namespace
 
-bool IsVendorSigned(std::string_view gbkPath) {
-  const std::optional<std::string> file = platform::ReadFileBytes(gbkPath);
+bool IsVendorSigned(const platform::HeldFile& held) {
+  const std::optional<std::string> file = held.ReadAll();
   if (!file || !ReadPeSignatureLayout(*file)) return false;
-  const std::u16string wide = platform::MultiByteToWide(platform::kCodePageGb18030, gbkPath);
-  const TrustCheck check(std::wstring(wide.begin(), wide.end()));
+  const std::u16string wide = platform::MultiByteToWide(platform::kCodePageGb18030, held.Path());
+  const TrustCheck check(std::wstring(wide.begin(), wide.end()),
+                         reinterpret_cast<HANDLE>(held.NativeHandle()));
   CRYPT_PROVIDER_SGNR* signer = check.OnlySigner();
   if (!signer || !signer->psSigner || !IsStrongDigest(check.ImageDigestAlgorithm()) ||
       !IsStrongDigest(signer->psSigner->HashAlgorithm.pszObjId))

@@ -9,6 +9,7 @@
 #include "app/form/updater_window.h"
 #include "app/startup.h"
 #include "platform/files.h"
+#include "platform/held_file.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/shell.h"
@@ -100,16 +101,22 @@ void InstallDownload() {
   const Text downloaded = RunDirectoryFile(NewProgramName() + kDownloadSuffix);
   const Text target = RunDirectoryFile(NewProgramName());
   bool installed = false;
-  if (IsVendorSigned(downloaded)) {
+  // Checked, renamed and started while held: nobody can change the file
+  // between the check and the start (on Linux the rename confirms it is
+  // still the file checked).
+  platform::HeldFile held;
+  if (held.Open(downloaded) && IsVendorSigned(held)) {
     const Text oldClient = RunDirectoryFile(run.exe);
     platform::EndProcessesOfFile(oldClient);
     Pause(kAfterEndPauseMs);
-    if (WithRetries([&] { return platform::RenameFile(downloaded, target); })) {
+    if (WithRetries([&] { return held.RenameTo(target); })) {
       RemoveOldClient(oldClient, target);
       installed = platform::StartProgram(target);
     }
   }
-  platform::DeleteFileAt(downloaded);
+  held.Close();
+  // What did not become the new program goes (a swapped-in file included).
+  if (!installed) platform::DeleteFileAt(downloaded);
   if (!installed) ShowFailure();
   UpdaterEnd(0);
 }
