@@ -47,8 +47,9 @@ std::wstring Wide(std::string_view gbk) {
   return std::wstring(w.begin(), w.end());
 }
 
+// GB18030: path texts hold every character (GBK's bytes for GBK's own).
 std::string Gbk(const std::wstring& w) {
-  return platform::WideToMultiByte(platform::kCodePageGbk, std::u16string(w.begin(), w.end()));
+  return platform::WideToMultiByte(platform::kCodePageGb18030, std::u16string(w.begin(), w.end()));
 }
 
 std::string Utf8(const std::filesystem::path& path) { return reinterpret_cast<const char*>(path.u8string().c_str()); }
@@ -197,6 +198,30 @@ TEST_F(UpdateRoad, ATamperedDownloadStartsNothingAndKeepsTheOldClient) {
   e2e::ClientProcess again;
   ASSERT_TRUE(again.Start(Utf8(run_ / "vexo.exe")));
   EXPECT_TRUE(WaitUntil([&] { return TopWindow(kClientCaption, again.Id()) != nullptr; }, 30000));
+}
+
+// A folder whose name GBK cannot hold: the path texts are GB18030 all the
+// way (signature check, ending the old client, renaming, starting), so a
+// good update installs there, signed, or time-stamped by a signer that has
+// expired since.
+TEST_F(UpdateRoad, GoodUpdatesInstallInAFolderOutsideGbk) {
+  const std::filesystem::path folder = run_ / L"Fran\u00e7ois";
+  for (const char* download : {"vexo-signed.exe", "vexo-expired-stamped.exe"}) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "vexo.exe", std::ios::binary) << original_;
+    ASSERT_TRUE(SetBulletin("address", std::string("/update/files/") + download));
+    e2e::ClientProcess client;
+    ASSERT_TRUE(client.Start(Utf8(folder / "vexo.exe")));
+    ASSERT_TRUE(Answer(client.Id(), IDYES)) << download;
+    EXPECT_TRUE(client.WaitForExit(15000));
+    const std::string expected = ReadAll(std::filesystem::path(VEXO_SIGNED_TEST_DIR) / download);
+    EXPECT_TRUE(WaitUntil([&] { return ReadAll(folder / "vexo.exe") == expected; }, 60000))
+        << download << " was not installed";
+    EXPECT_TRUE(WaitUntil([&] { return TopWindow(kClientCaption) != nullptr; }, 30000)) << download;
+    platform::EndProcessesOfFile(Gbk((folder / "vexo.exe").wstring()));
+    platform::EndProcessesOfFile(Gbk((folder / "Updata.exe").wstring()));
+  }
 }
 
 }  // namespace
