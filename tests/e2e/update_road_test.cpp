@@ -200,6 +200,30 @@ TEST_F(UpdateRoad, ATamperedDownloadStartsNothingAndKeepsTheOldClient) {
   EXPECT_TRUE(WaitUntil([&] { return TopWindow(kClientCaption, again.Id()) != nullptr; }, 30000));
 }
 
+// Names that could open something else than a new file of the folder (a
+// device, an 8.3 short name that may be the client's own, a stream of the
+// client): the updater says at once that the update failed, downloads and
+// touches nothing, and the old client stays as it was.
+TEST_F(UpdateRoad, RefusedNamesFailAtOnceAndTouchNothing) {
+  ASSERT_TRUE(SetBulletin("address", "/update/files/vexo-signed.exe"));
+  for (const char* name : {"CON", "VEXO~1", "vexo.exe:evil"}) {
+    ASSERT_TRUE(SetBulletin("name", name));
+    e2e::ClientProcess client;
+    ASSERT_TRUE(client.Start(Utf8(run_ / "vexo.exe")));
+    ASSERT_TRUE(Answer(client.Id(), IDYES)) << name;
+    EXPECT_TRUE(client.WaitForExit(15000));
+    HWND updater = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (updater = TopWindow(kUpdaterCaption)) != nullptr; }, 30000)) << name;
+    EXPECT_TRUE(WaitUntil([&] { return HasText(ChildTexts(updater), " 更新失败"); }, 15000)) << name;
+    EXPECT_FALSE(HasText(ChildTexts(updater), " 无需更新")) << name;
+    PostMessageW(updater, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return TopWindow(kUpdaterCaption) == nullptr; }, 15000)) << name;
+    EXPECT_TRUE(ReadAll(run_ / "vexo.exe") == original_) << name << ": the old client changed";
+  }
+  EXPECT_EQ(Admin("/admin/requests").find("/update/files/"), std::string::npos)
+      << "something was downloaded";
+}
+
 // A folder whose name GBK cannot hold: the path texts are GB18030 all the
 // way (signature check, ending the old client, renaming, starting), so a
 // good update installs there, signed, or time-stamped by a signer that has
