@@ -190,7 +190,17 @@ std::optional<std::time_t> TimeStamp(PKCS7_SIGNER_INFO* info) {
   Pkcs7Ptr token(d2i_PKCS7(nullptr, &p, value->value.sequence->length));
   TsVerifyPtr verify(TS_VERIFY_CTX_new());
   StorePtr roots = LoadRoots();
-  if (!token || !verify || !roots) return std::nullopt;
+  TstInfoPtr tst(token ? PKCS7_to_TS_TST_INFO(token.get()) : nullptr);
+  if (!token || !verify || !roots || !tst) return std::nullopt;
+  // The stamped hash binds the signature only when it cannot be collided.
+  const X509_ALGOR* imprint = TS_MSG_IMPRINT_get_algo(TS_TST_INFO_get_msg_imprint(tst.get()));
+  std::tm when{};
+  if (!imprint || !IsStrongDigest(EVP_get_digestbyobj(imprint->algorithm)) ||
+      ASN1_TIME_to_tm(TS_TST_INFO_get_time(tst.get()), &when) != 1)
+    return std::nullopt;
+  // The authority's chain is judged at the time it stamped, as Authenticode
+  // (and the Windows build) judges it.
+  X509_VERIFY_PARAM_set_time(X509_STORE_get0_param(roots.get()), timegm(&when));
   const ASN1_OCTET_STRING* signature = info->enc_digest;
   BIO* data = BIO_new_mem_buf(signature->data, signature->length);
   if (!data) return std::nullopt;
@@ -198,13 +208,6 @@ std::optional<std::time_t> TimeStamp(PKCS7_SIGNER_INFO* info) {
   TS_VERIFY_CTX_set_data(verify.get(), data);              // owned by the context from here
   TS_VERIFY_CTX_set_store(verify.get(), roots.release());  // likewise
   if (TS_RESP_verify_token(verify.get(), token.get()) != 1) return std::nullopt;
-  TstInfoPtr tst(PKCS7_to_TS_TST_INFO(token.get()));
-  // The stamped hash binds the signature only when it cannot be collided.
-  const X509_ALGOR* imprint = tst ? TS_MSG_IMPRINT_get_algo(TS_TST_INFO_get_msg_imprint(tst.get())) : nullptr;
-  std::tm when{};
-  if (!imprint || !IsStrongDigest(EVP_get_digestbyobj(imprint->algorithm)) ||
-      ASN1_TIME_to_tm(TS_TST_INFO_get_time(tst.get()), &when) != 1)
-    return std::nullopt;
   return timegm(&when);
 }
 
