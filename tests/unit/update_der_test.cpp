@@ -39,7 +39,9 @@ TEST(DerReader, OidsAsDottedText) {
 }
 
 TEST(DerReader, TimeStampInfoReadAndRefused) {
-  const auto stamp = ReadTimeStampInfo(TstInfo("20170101123456Z"));
+  // The imprint is a view into the bytes read: they must outlive it.
+  const std::string good = TstInfo("20170101123456Z");
+  const auto stamp = ReadTimeStampInfo(good);
   ASSERT_TRUE(stamp.has_value());
   EXPECT_EQ(stamp->imprintAlgorithm, "2.16.840.1.101.3.4.2.1");
   EXPECT_EQ(stamp->imprint, std::string(32, '\x5a'));
@@ -59,7 +61,6 @@ TEST(DerReader, TimeStampInfoReadAndRefused) {
       "",
   };
   for (const char* time : kBadTimes) EXPECT_FALSE(ReadTimeStampInfo(TstInfo(time)).has_value()) << time;
-  const std::string good = TstInfo("20170101123456Z");
   for (std::size_t size = 0; size < good.size(); ++size)
     EXPECT_FALSE(ReadTimeStampInfo(good.substr(0, size)).has_value()) << size;
   std::string lying = good;
