@@ -113,7 +113,10 @@ class Database {
 
   std::filesystem::path path_;
   Bytes data_;
-  Bytes committed_;  // the file as it is on disk, to see what changed
+  // The file as it is on disk: its size and the old bytes of every page changed
+  // since, so that a commit writes only what changed.
+  std::size_t committedSize_ = 0;
+  std::map<uint32_t, Bytes> committedPages_;
   std::unique_ptr<DbFile> file_;
   bool writable_ = false;
   std::string error_;

@@ -89,9 +89,7 @@ bool Database::Load(std::string* error) {
   if (p[kVersionOffset] != kVersionJet4) return fail("not a Jet 4.0 database");
   const unsigned char* catalog = Page(fmt::kCatalogPage);
   if (catalog[0] != fmt::kPageTableDef) return fail("damaged database: no catalog");
-  // Only a database that can be written needs the copy to see what changed:
-  // for a read it would copy the whole file once more.
-  if (writable_) committed_ = data_;
+  committedSize_ = data_.size();
   return true;
 }
 

@@ -65,8 +65,12 @@ void Database::UndoChange() {
 
 unsigned char* Database::MutablePage(uint32_t n) {
   if (n >= PageCount()) return nullptr;
-  if (changing_ && static_cast<std::size_t>(n) * kPageSize < sizeBeforeChange_ && !pagesBeforeChange_.count(n)) {
-    pagesBeforeChange_.emplace(n, data_.substr(static_cast<std::size_t>(n) * kPageSize, kPageSize));
+  const std::size_t at = static_cast<std::size_t>(n) * kPageSize;
+  // The first change to a page since the last commit keeps its bytes on disk.
+  if (at < committedSize_ && !committedPages_.count(n))
+    committedPages_.emplace(n, data_.substr(at, kPageSize));
+  if (changing_ && at < sizeBeforeChange_ && !pagesBeforeChange_.count(n)) {
+    pagesBeforeChange_.emplace(n, data_.substr(at, kPageSize));
   }
   return reinterpret_cast<unsigned char*>(data_.data()) + static_cast<std::size_t>(n) * kPageSize;
 }
