@@ -79,11 +79,13 @@ class Database {
 
   const unsigned char* Page(uint32_t n) const;
   unsigned char* MutablePage(uint32_t n);
-  // A page that is really unused (past `after`), or a new one at the end of the
-  // file; 0, with an error, when the global map marks a page free that is in use.
+  // A page of zeros the global map marks free (past `after`), or a new one at
+  // the end of the file; 0, with an error, when the maps cannot be read. Pages
+  // in use that the global map marks free are marked used on the way.
   uint32_t AllocatePage(uint8_t type, uint32_t owner, uint32_t after = 0);
   enum class PageUse { kUnused, kInUse, kUnknown };
   PageUse UseOfPage(uint32_t page);
+  bool IsZeroPage(uint32_t page) const;
   void FreePage(uint32_t page);
 
   // Usage maps: a row that lists pages, inline bitmap or references to map pages.
