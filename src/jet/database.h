@@ -73,8 +73,16 @@ class Database {
   friend struct Builder;
   Database() = default;
   bool Load(std::string* error);
-  // Puts back the pages of a commit that a crash cut short.
-  bool RollBackUnfinishedCommit(std::string* error);
+  // Puts back the pages of a commit that a crash cut short; true in *applied
+  // when it did.
+  bool RollBackUnfinishedCommit(bool* applied, std::string* error);
+  // The commit mark as read from disk, taken out of the pages in memory.
+  bool TakeCommitMark();
+  bool WriteCommitMark(bool set);
+  // A commit cut short whose undo file is gone: every user table's row count,
+  // indexes and maps made again from its rows, and the global map from the pages.
+  bool RepairFromRows();
+  bool RepairTable(TableDef& table);
   bool Fail(std::string message);
 
   const unsigned char* Page(uint32_t n) const;
@@ -99,6 +107,8 @@ class Database {
 
   // Index maintenance.
   std::optional<Bytes> IndexKey(const TableDef& table, const RealIndex& index, const Row& row);
+  // The key followed by the row it points to.
+  static Bytes IndexEntry(const Bytes& key, RowId id);
   bool IndexEntries(const RealIndex& index, std::vector<Bytes>& entries, std::vector<uint32_t>& pages);
   bool WriteIndex(const TableDef& table, const RealIndex& index, const std::vector<Bytes>& entries,
                   std::vector<uint32_t> pages);
@@ -119,6 +129,7 @@ class Database {
   // since, so that a commit writes only what changed.
   std::size_t committedSize_ = 0;
   std::map<uint32_t, Bytes> committedPages_;
+  bool markOnDisk_ = false;  // the commit mark is set in the file
   std::unique_ptr<DbFile> file_;
   bool writable_ = false;
   std::string error_;

@@ -25,7 +25,22 @@ bool SetAside(const std::filesystem::path& database) {
 
 }  // namespace
 
-bool Database::RollBackUnfinishedCommit(std::string* error) {
+bool Database::TakeCommitMark() {
+  if (data_.size() < kPageSize) return false;
+  char* mark = data_.data() + fmt::kCommitMark;
+  markOnDisk_ = std::memcmp(mark, fmt::kCommitMarkValue, sizeof fmt::kCommitMarkValue) == 0;
+  if (markOnDisk_) std::memset(mark, 0, sizeof fmt::kCommitMarkValue);
+  return markOnDisk_;
+}
+
+bool Database::WriteCommitMark(bool set) {
+  const char zeros[sizeof fmt::kCommitMarkValue] = {};
+  if (!file_->WriteAt(fmt::kCommitMark, set ? fmt::kCommitMarkValue : zeros, sizeof zeros)) return false;
+  markOnDisk_ = set;
+  return true;
+}
+
+bool Database::RollBackUnfinishedCommit(bool* applied, std::string* error) {
   const std::filesystem::path undoPath = UndoPath(path_);
   std::error_code ec;
   if (!std::filesystem::exists(undoPath, ec)) return true;
@@ -36,6 +51,7 @@ bool Database::RollBackUnfinishedCommit(std::string* error) {
   std::vector<uint32_t> restored;
   uint64_t oldSize = 0;
   const UndoOutcome outcome = ApplyUndoRecord(record, data_, restored, oldSize);
+  *applied = outcome == UndoOutcome::kApplied;
   // Read only, the old pages are seen in memory and the file is left to the next writer.
   if (!writable_) return true;
   bool ok = true;
@@ -45,7 +61,8 @@ bool Database::RollBackUnfinishedCommit(std::string* error) {
         ok = ok && file_->WriteAt(static_cast<uint64_t>(n) * kPageSize,
                                   data_.data() + static_cast<std::size_t>(n) * kPageSize, kPageSize);
       }
-      ok = ok && file_->Resize(oldSize) && file_->Flush() && DbFile::Remove(undoPath);
+      ok = ok && file_->Resize(oldSize) && (!markOnDisk_ || WriteCommitMark(false)) && file_->Flush() &&
+           DbFile::Remove(undoPath);
       break;
     // A record that is not whole was cut off before any page of the file was written.
     case UndoOutcome::kNotWhole:
@@ -92,13 +109,17 @@ bool Database::Commit() {
   std::vector<uint32_t> indexPages;
   for (const UndoPage& o : overwritten) {
     const unsigned char* p = Page(o.number);
-    const bool holdsMaps = o.number == 1 || p[0] == fmt::kPageTableDef || p[0] == fmt::kPageUsageMap ||
+    const bool holdsMaps = o.number <= 1 || p[0] == fmt::kPageTableDef || p[0] == fmt::kPageUsageMap ||
                            (p[0] == fmt::kPageData && U32(p + fmt::kDataOwner) == 0);
     const bool index = p[0] == fmt::kPageIndexLeaf || p[0] == fmt::kPageIndexNode;
     (holdsMaps ? last : index ? indexPages : first).push_back(o.number);
   }
   first.insert(first.end(), indexPages.begin(), indexPages.end());
-  if (first.empty() && last.empty()) return true;
+  if (first.empty() && last.empty()) {
+    // A repair that found nothing to change still takes the mark off.
+    if (markOnDisk_ && !(WriteCommitMark(false) && file_->Flush())) return Fail("cannot write the file");
+    return true;
+  }
 
   auto keepForRetry = [&]() {
     committedPages_ = std::move(before);
@@ -125,18 +146,21 @@ bool Database::Commit() {
     }
     return file_->Flush();
   };
-  if (!write(first) || !write(last)) {
+  // The mark is on disk before the first page is written in place and comes off
+  // after the last: found without a usable undo file, it says the pages are half written.
+  if (!(WriteCommitMark(true) && file_->Flush()) || !write(first) || !write(last)) {
     // Put the old pages back now; if that fails too, the next open does it from the undo file.
     bool restored = true;
     for (const auto& [n, bytes] : before) {
       restored = restored && file_->WriteAt(static_cast<uint64_t>(n) * kPageSize, bytes.data(), kPageSize);
     }
-    if (restored && file_->Resize(oldSize) && file_->Flush()) DbFile::Remove(undoPath);
+    if (restored && file_->Resize(oldSize) && WriteCommitMark(false) && file_->Flush())
+      DbFile::Remove(undoPath);
     keepForRetry();
     return Fail("cannot write the file");
   }
   // Until the undo file is gone the next open takes the change back, so only now has it happened.
-  if (!DbFile::Remove(undoPath)) {
+  if (!WriteCommitMark(false) || !DbFile::Remove(undoPath)) {
     keepForRetry();
     return Fail("cannot finish writing the file");
   }

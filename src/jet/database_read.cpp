@@ -64,7 +64,15 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, bool
   }
   db->writable_ = writable;
   db->path_ = path;
-  if (!db->RollBackUnfinishedCommit(error) || !db->Load(error)) return nullptr;
+  const bool marked = db->TakeCommitMark();
+  bool rolledBack = false;
+  if (!db->RollBackUnfinishedCommit(&rolledBack, error) || !db->Load(error)) return nullptr;
+  // Pages were written in place and nothing can put the old ones back: the
+  // half-written change is made whole from the rows instead.
+  if (marked && !rolledBack && (!db->RepairFromRows() || !db->Commit())) {
+    if (error) *error = db->Error();
+    return nullptr;
+  }
   return db;
 }
 
