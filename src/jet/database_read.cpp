@@ -68,10 +68,18 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, bool
   bool rolledBack = false;
   if (!db->RollBackUnfinishedCommit(&rolledBack, error) || !db->Load(error)) return nullptr;
   // Pages were written in place and nothing can put the old ones back: the
-  // half-written change is made whole from the rows instead.
-  if (marked && !rolledBack && (!db->RepairFromRows() || !db->Commit())) {
-    if (error) *error = db->Error();
-    return nullptr;
+  // half-written change is made whole from the rows instead. A reader that
+  // cannot do so still reads the file as it is; a writer is refused.
+  if (marked && !rolledBack) {
+    const Bytes asRead = writable ? Bytes() : db->data_;
+    if (!db->RepairFromRows() || !db->Commit()) {
+      if (writable) {
+        if (error) *error = db->Error();
+        return nullptr;
+      }
+      db->data_ = asRead;
+      db->committedPages_.clear();
+    }
   }
   return db;
 }
