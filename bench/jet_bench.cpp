@@ -1,5 +1,7 @@
 // Run with bench_jet; the counters say what the names do not:
 //  - BM_AddFavoriteAt/N: one open-add-close on a table of N rows (cost against table size),
+//  - BM_CommitOneFavoriteAt/N: the commit alone of one added row, the database
+//    kept open (its cost should follow the pages it changes, not the file size),
 //  - BM_AddTenThousandOneAtATime: the whole 10,000, each its own open-add-close,
 //  - BM_ReadAllFavorites/10000: every row as LoadFavorites reads them, with
 //    "mdb_export_ratio" = mdb-export's time on the same file / ours.
@@ -67,7 +69,28 @@ void BM_AddFavoriteAt(benchmark::State& state) {
     if (!stored) state.SkipWithError("insert failed");
   }
 }
-BENCHMARK(BM_AddFavoriteAt)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddFavoriteAt)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_CommitOneFavoriteAt(benchmark::State& state) {
+  const fs::path source = FileWithRows(static_cast<int>(state.range(0)));
+  const fs::path path = kFolder / "commit.mdb";
+  fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+  auto db = jet::Database::Open(path, true, nullptr);
+  auto sc = db ? db->FindTable(u"sc") : std::nullopt;
+  if (!sc) {
+    state.SkipWithError("cannot open");
+    return;
+  }
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool added = AddRow(*db, *sc, ++i);
+    state.ResumeTiming();
+    if (!added || !db->Commit()) state.SkipWithError("commit failed");
+  }
+  state.counters["file_kb"] = static_cast<double>(db->FileBytes().size()) / 1024;
+}
+BENCHMARK(BM_CommitOneFavoriteAt)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_AddTenThousandOneAtATime(benchmark::State& state) {
   const fs::path path = kFolder / "ten-thousand.mdb";

@@ -40,6 +40,8 @@ void WriteDesktopShortcut() {
 
 void WriteFavoritesTemplateWhenMissing() {
   if (platform::FileExists(FavoritesPath)) return;
+  // An undo file left by a database that is gone belongs to no new one.
+  platform::DeleteFileAt(FavoritesUndoPath(FavoritesPath));
   if (const auto bytes = FavoritesTemplateBytes()) platform::WriteFileBytes(FavoritesPath, *bytes);
 }
 

@@ -78,7 +78,7 @@ std::unique_ptr<Database> Database::Builder::Start(double created) {
   std::memset(row + 5, 0xFF, fmt::kMapRowSize - 5);
   row[5] = static_cast<unsigned char>(0xF8);  // pages 0, 1 and 2 in use
   db->MutablePage(2)[0] = fmt::kPageTableDef;
-  db->committed_ = db->data_;
+  db->committedSize_ = db->data_.size();
   return db;
 }
 

@@ -73,17 +73,27 @@ class Database {
   friend struct Builder;
   Database() = default;
   bool Load(std::string* error);
-  // Puts back the pages of a commit that a crash cut short.
-  bool RollBackUnfinishedCommit(std::string* error);
+  // Puts back the pages of a commit that a crash cut short; true in *applied
+  // when it did.
+  bool RollBackUnfinishedCommit(bool* applied, std::string* error);
+  // The commit mark as read from disk, taken out of the pages in memory.
+  bool TakeCommitMark();
+  bool WriteCommitMark(bool set);
+  // A commit cut short whose undo file is gone: every user table's row count,
+  // indexes and maps made again from its rows, and the global map from the pages.
+  bool RepairFromRows();
+  bool RepairTable(TableDef& table);
   bool Fail(std::string message);
 
   const unsigned char* Page(uint32_t n) const;
   unsigned char* MutablePage(uint32_t n);
-  // A page that is really unused (past `after`), or a new one at the end of the
-  // file; 0, with an error, when the global map marks a page free that is in use.
+  // A page of zeros the global map marks free (past `after`), or a new one at
+  // the end of the file; 0, with an error, when the maps cannot be read. Pages
+  // in use that the global map marks free are marked used on the way.
   uint32_t AllocatePage(uint8_t type, uint32_t owner, uint32_t after = 0);
   enum class PageUse { kUnused, kInUse, kUnknown };
   PageUse UseOfPage(uint32_t page);
+  bool IsZeroPage(uint32_t page) const;
   void FreePage(uint32_t page);
 
   // Usage maps: a row that lists pages, inline bitmap or references to map pages.
@@ -97,6 +107,8 @@ class Database {
 
   // Index maintenance.
   std::optional<Bytes> IndexKey(const TableDef& table, const RealIndex& index, const Row& row);
+  // The key followed by the row it points to.
+  static Bytes IndexEntry(const Bytes& key, RowId id);
   bool IndexEntries(const RealIndex& index, std::vector<Bytes>& entries, std::vector<uint32_t>& pages);
   bool WriteIndex(const TableDef& table, const RealIndex& index, const std::vector<Bytes>& entries,
                   std::vector<uint32_t> pages);
@@ -113,7 +125,11 @@ class Database {
 
   std::filesystem::path path_;
   Bytes data_;
-  Bytes committed_;  // the file as it is on disk, to see what changed
+  // The file as it is on disk: its size and the old bytes of every page changed
+  // since, so that a commit writes only what changed.
+  std::size_t committedSize_ = 0;
+  std::map<uint32_t, Bytes> committedPages_;
+  bool markOnDisk_ = false;  // the commit mark is set in the file
   std::unique_ptr<DbFile> file_;
   bool writable_ = false;
   std::string error_;

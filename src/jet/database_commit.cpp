@@ -2,7 +2,8 @@
 // the new one. Before a page of the file is overwritten, the old bytes of every
 // page the commit changes go to the undo file beside it, flushed; then the pages
 // are written and flushed; then the undo file is removed. Whoever opens the file
-// while an undo file is whole puts the old pages back first.
+// while an undo file is whole, and made for this very file, puts the old pages
+// back first.
 #include <cstring>
 #include <system_error>
 
@@ -12,7 +13,34 @@
 
 namespace vexo::jet {
 
-bool Database::RollBackUnfinishedCommit(std::string* error) {
+namespace {
+
+// An undo file that belongs to no file here is kept aside for a look, never applied.
+bool SetAside(const std::filesystem::path& database) {
+  std::error_code ec;
+  std::filesystem::remove(StaleUndoPath(database), ec);
+  std::filesystem::rename(UndoPath(database), StaleUndoPath(database), ec);
+  return !ec;
+}
+
+}  // namespace
+
+bool Database::TakeCommitMark() {
+  if (data_.size() < kPageSize) return false;
+  char* mark = data_.data() + fmt::kCommitMark;
+  markOnDisk_ = std::memcmp(mark, fmt::kCommitMarkValue, sizeof fmt::kCommitMarkValue) == 0;
+  if (markOnDisk_) std::memset(mark, 0, sizeof fmt::kCommitMarkValue);
+  return markOnDisk_;
+}
+
+bool Database::WriteCommitMark(bool set) {
+  const char zeros[sizeof fmt::kCommitMarkValue] = {};
+  if (!file_->WriteAt(fmt::kCommitMark, set ? fmt::kCommitMarkValue : zeros, sizeof zeros)) return false;
+  markOnDisk_ = set;
+  return true;
+}
+
+bool Database::RollBackUnfinishedCommit(bool* applied, std::string* error) {
   const std::filesystem::path undoPath = UndoPath(path_);
   std::error_code ec;
   if (!std::filesystem::exists(undoPath, ec)) return true;
@@ -22,19 +50,29 @@ bool Database::RollBackUnfinishedCommit(std::string* error) {
   }
   std::vector<uint32_t> restored;
   uint64_t oldSize = 0;
-  // A record that is not whole was cut off before any page of the file was written.
-  const bool whole = ApplyUndoRecord(record, data_, restored, oldSize);
+  const UndoOutcome outcome = ApplyUndoRecord(record, data_, restored, oldSize);
+  *applied = outcome == UndoOutcome::kApplied;
   // Read only, the old pages are seen in memory and the file is left to the next writer.
   if (!writable_) return true;
   bool ok = true;
-  if (whole) {
-    for (uint32_t n : restored) {
-      ok = ok && file_->WriteAt(static_cast<uint64_t>(n) * kPageSize,
-                                data_.data() + static_cast<std::size_t>(n) * kPageSize, kPageSize);
-    }
-    ok = ok && file_->Resize(oldSize) && file_->Flush();
+  switch (outcome) {
+    case UndoOutcome::kApplied:
+      for (uint32_t n : restored) {
+        ok = ok && file_->WriteAt(static_cast<uint64_t>(n) * kPageSize,
+                                  data_.data() + static_cast<std::size_t>(n) * kPageSize, kPageSize);
+      }
+      ok = ok && file_->Resize(oldSize) && (!markOnDisk_ || WriteCommitMark(false)) && file_->Flush() &&
+           DbFile::Remove(undoPath);
+      break;
+    // A record that is not whole was cut off before any page of the file was written.
+    case UndoOutcome::kNotWhole:
+      ok = DbFile::Remove(undoPath);
+      break;
+    case UndoOutcome::kStale:
+      ok = SetAside(path_);
+      break;
   }
-  if (!ok || !DbFile::Remove(undoPath)) {
+  if (!ok) {
     if (error) *error = "cannot undo an unfinished change";
     return false;
   }
@@ -44,57 +82,88 @@ bool Database::RollBackUnfinishedCommit(std::string* error) {
 bool Database::Commit() {
   // Nothing can have changed in a database open for reading only.
   if (!writable_) return true;
-  if (!file_) {
-    committed_ = data_;
-    return true;
-  }
-  const uint32_t oldPages = static_cast<uint32_t>(committed_.size() / kPageSize);
+  std::map<uint32_t, Bytes> before = std::move(committedPages_);
+  committedPages_.clear();
+  const std::size_t oldSize = committedSize_;
+  committedSize_ = data_.size();
+  if (!file_) return true;
   // Row and index pages first, then the maps and definitions that count and
   // reach them, so that a reader of a half-written file without the undo
   // file still finds every map entry's page written.
-  std::vector<uint32_t> first, last, overwritten;
-  for (uint32_t n = 0; n < PageCount(); ++n) {
+  std::vector<uint32_t> first, last;
+  std::vector<UndoPage> overwritten;
+  // New pages before the rows that fill old ones, rows before the index pages
+  // that point to them.
+  for (uint32_t n = static_cast<uint32_t>(oldSize / kPageSize); n < PageCount(); ++n) first.push_back(n);
+  for (auto it = before.begin(); it != before.end();) {
+    const uint32_t n = it->first;
     const char* now = data_.data() + static_cast<std::size_t>(n) * kPageSize;
-    if (n < oldPages &&
-        std::memcmp(now, committed_.data() + static_cast<std::size_t>(n) * kPageSize, kPageSize) == 0) {
+    // A change taken back in memory leaves the page as it was.
+    if (std::memcmp(now, it->second.data(), kPageSize) == 0) {
+      it = before.erase(it);
       continue;
     }
-    const unsigned char* p = Page(n);
-    const bool holdsMaps = n == 1 || p[0] == fmt::kPageTableDef || p[0] == fmt::kPageUsageMap ||
-                           (p[0] == fmt::kPageData && U32(p + fmt::kDataOwner) == 0);
-    (holdsMaps && n < oldPages ? last : first).push_back(n);
-    if (n < oldPages) overwritten.push_back(n);
+    overwritten.push_back({n, it->second.data(), now});
+    ++it;
   }
-  if (first.empty() && last.empty()) return true;
+  std::vector<uint32_t> indexPages;
+  for (const UndoPage& o : overwritten) {
+    const unsigned char* p = Page(o.number);
+    const bool holdsMaps = o.number <= 1 || p[0] == fmt::kPageTableDef || p[0] == fmt::kPageUsageMap ||
+                           (p[0] == fmt::kPageData && U32(p + fmt::kDataOwner) == 0);
+    const bool index = p[0] == fmt::kPageIndexLeaf || p[0] == fmt::kPageIndexNode;
+    (holdsMaps ? last : index ? indexPages : first).push_back(o.number);
+  }
+  first.insert(first.end(), indexPages.begin(), indexPages.end());
+  if (first.empty() && last.empty()) {
+    // A repair that found nothing to change still takes the mark off.
+    if (markOnDisk_ && !(WriteCommitMark(false) && file_->Flush())) return Fail("cannot write the file");
+    return true;
+  }
 
+  auto keepForRetry = [&]() {
+    committedPages_ = std::move(before);
+    committedSize_ = oldSize;
+  };
   const std::filesystem::path undoPath = UndoPath(path_);
   {
-    const Bytes record = MakeUndoRecord(committed_, overwritten);
+    const char* header = before.count(0) ? before[0].data() : data_.data();
+    const Bytes record = MakeUndoRecord(oldSize, data_.size(), header, overwritten);
     auto undo = DbFile::Open(undoPath, DbFile::Mode::kReplace, nullptr);
     if (!undo || !undo->WriteAt(0, record.data(), record.size()) || !undo->Flush()) {
       undo.reset();
       DbFile::Remove(undoPath);
+      keepForRetry();
       return Fail("cannot write the undo file");
     }
   }
-  auto write = [&](const std::vector<uint32_t>& pages, const Bytes& from) {
+  auto write = [&](const std::vector<uint32_t>& pages) {
     for (uint32_t n : pages) {
       if (!file_->WriteAt(static_cast<uint64_t>(n) * kPageSize,
-                          from.data() + static_cast<std::size_t>(n) * kPageSize, kPageSize)) {
+                          data_.data() + static_cast<std::size_t>(n) * kPageSize, kPageSize)) {
         return false;
       }
     }
     return file_->Flush();
   };
-  if (!write(first, data_) || !write(last, data_)) {
+  // The mark is on disk before the first page is written in place and comes off
+  // after the last: found without a usable undo file, it says the pages are half written.
+  if (!(WriteCommitMark(true) && file_->Flush()) || !write(first) || !write(last)) {
     // Put the old pages back now; if that fails too, the next open does it from the undo file.
-    if (write(overwritten, committed_) && file_->Resize(committed_.size()) && file_->Flush())
+    bool restored = true;
+    for (const auto& [n, bytes] : before) {
+      restored = restored && file_->WriteAt(static_cast<uint64_t>(n) * kPageSize, bytes.data(), kPageSize);
+    }
+    if (restored && file_->Resize(oldSize) && WriteCommitMark(false) && file_->Flush())
       DbFile::Remove(undoPath);
+    keepForRetry();
     return Fail("cannot write the file");
   }
   // Until the undo file is gone the next open takes the change back, so only now has it happened.
-  if (!DbFile::Remove(undoPath)) return Fail("cannot finish writing the file");
-  committed_ = data_;
+  if (!WriteCommitMark(false) || !DbFile::Remove(undoPath)) {
+    keepForRetry();
+    return Fail("cannot finish writing the file");
+  }
   return true;
 }
 

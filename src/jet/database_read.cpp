@@ -64,7 +64,23 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, bool
   }
   db->writable_ = writable;
   db->path_ = path;
-  if (!db->RollBackUnfinishedCommit(error) || !db->Load(error)) return nullptr;
+  const bool marked = db->TakeCommitMark();
+  bool rolledBack = false;
+  if (!db->RollBackUnfinishedCommit(&rolledBack, error) || !db->Load(error)) return nullptr;
+  // Pages were written in place and nothing can put the old ones back: the
+  // half-written change is made whole from the rows instead. A reader that
+  // cannot do so still reads the file as it is; a writer is refused.
+  if (marked && !rolledBack) {
+    const Bytes asRead = writable ? Bytes() : db->data_;
+    if (!db->RepairFromRows() || !db->Commit()) {
+      if (writable) {
+        if (error) *error = db->Error();
+        return nullptr;
+      }
+      db->data_ = asRead;
+      db->committedPages_.clear();
+    }
+  }
   return db;
 }
 
@@ -89,9 +105,7 @@ bool Database::Load(std::string* error) {
   if (p[kVersionOffset] != kVersionJet4) return fail("not a Jet 4.0 database");
   const unsigned char* catalog = Page(fmt::kCatalogPage);
   if (catalog[0] != fmt::kPageTableDef) return fail("damaged database: no catalog");
-  // Only a database that can be written needs the copy to see what changed:
-  // for a read it would copy the whole file once more.
-  if (writable_) committed_ = data_;
+  committedSize_ = data_.size();
   return true;
 }
 

@@ -65,17 +65,26 @@ void Database::UndoChange() {
 
 unsigned char* Database::MutablePage(uint32_t n) {
   if (n >= PageCount()) return nullptr;
-  if (changing_ && static_cast<std::size_t>(n) * kPageSize < sizeBeforeChange_ && !pagesBeforeChange_.count(n)) {
-    pagesBeforeChange_.emplace(n, data_.substr(static_cast<std::size_t>(n) * kPageSize, kPageSize));
+  const std::size_t at = static_cast<std::size_t>(n) * kPageSize;
+  // The first change to a page since the last commit keeps its bytes on disk.
+  if (at < committedSize_ && !committedPages_.count(n))
+    committedPages_.emplace(n, data_.substr(at, kPageSize));
+  if (changing_ && at < sizeBeforeChange_ && !pagesBeforeChange_.count(n)) {
+    pagesBeforeChange_.emplace(n, data_.substr(at, kPageSize));
   }
   return reinterpret_cast<unsigned char*>(data_.data()) + static_cast<std::size_t>(n) * kPageSize;
+}
+
+bool Database::IsZeroPage(uint32_t n) const {
+  const unsigned char* p = Page(n);
+  return p && std::all_of(p, p + kPageSize, [](unsigned char b) { return b == 0; });
 }
 
 Database::PageUse Database::UseOfPage(uint32_t n) {
   const unsigned char* p = Page(n);
   if (!p) return PageUse::kUnknown;
   // A freed page is zeroed.
-  if (std::all_of(p, p + kPageSize, [](unsigned char b) { return b == 0; })) return PageUse::kUnused;
+  if (IsZeroPage(n)) return PageUse::kUnused;
   // Otherwise its owner's maps tell: a data page is in the owner's page map, an
   // index page in one of its indexes' maps. Pages of other kinds are left alone.
   const bool data = p[0] == fmt::kPageData && std::memcmp(p + 4, "LVAL", 4) != 0;
@@ -103,20 +112,27 @@ uint32_t Database::AllocatePage(uint8_t type, uint32_t owner, uint32_t after) {
   std::vector<uint32_t> free;
   if (!MapPages(fmt::kGlobalMap, free)) return 0;
   const uint32_t end = PageCount();
-  uint32_t n = end;
-  // Every page marked free is looked at, so that a map that lies is found
-  // before anything is written, wherever the new page goes.
+  uint32_t n = 0;
+  // Every page marked free is looked at, so that a map that lies is found and
+  // mended before anything is written, wherever the new page goes.
   for (uint32_t f : free) {
     // Pages 0 to 2 are the header, the map and the catalog, whatever the map says.
     if (f <= fmt::kCatalogPage || f >= end) continue;
     const PageUse use = UseOfPage(f);
+    // The page's own kind and owner and its owner's map agree that it is in use:
+    // the global map is what is wrong, and this commit puts it right.
     if (use == PageUse::kInUse) {
-      Fail("damaged usage map: page " + std::to_string(f) + " is marked free but in use");
-      return 0;
+      if (!MapSet(fmt::kGlobalMap, f, false)) return 0;
+      continue;
     }
-    if (use == PageUse::kUnused && f > after && n == end) n = f;
+    // Only a page of zeros is surely unused: anything else may be a page that a
+    // commit cut short wrote before the maps that list it.
+    if (use == PageUse::kUnused && n == 0 && f > after && IsZeroPage(f)) n = f;
   }
-  if (n == end) data_.append(kPageSize, '\0');
+  if (n == 0) {
+    n = PageCount();
+    data_.append(kPageSize, '\0');
+  }
   InitPage(MutablePage(n), type, owner);
   if (!MapSet(fmt::kGlobalMap, n, false)) return 0;
   return n;

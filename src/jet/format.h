@@ -11,6 +11,11 @@ inline constexpr uint8_t kPageHeader = 0, kPageData = 1, kPageTableDef = 2, kPag
 inline constexpr uint32_t kCatalogPage = 2;     // MSysObjects' definition
 inline constexpr uint32_t kGlobalMap = 0x100;   // row 0 of page 1
 
+// Our own mark in the header page, in bytes that Access leaves zero and other
+// readers do not look at: set on disk while a commit writes pages in place.
+inline constexpr unsigned kCommitMark = 0x700;
+inline constexpr char kCommitMarkValue[4] = {'V', 'x', 'C', 'm'};
+
 // Data page.
 inline constexpr unsigned kDataFree = 2, kDataOwner = 4, kDataRows = 12, kDataSlots = 14;
 inline constexpr unsigned kMaxRowsPerPage = 255;

@@ -53,4 +53,9 @@ Bytes BuildHeaderPage(double created) {
   return page;
 }
 
+bool IsJet4Header(const unsigned char* p) {
+  return p[0] == 0 && std::memcmp(p + kMagicOffset, kMagic, sizeof kMagic - 1) == 0 &&
+         p[kVersionOffset] == kVersionJet4;
+}
+
 }  // namespace vexo::jet

@@ -9,4 +9,7 @@ namespace vexo::jet {
 // OLE automation date.
 Bytes BuildHeaderPage(double createdOleDate);
 
+// The page starts as the header of a Jet 4.0 database does.
+bool IsJet4Header(const unsigned char* page);
+
 }  // namespace vexo::jet

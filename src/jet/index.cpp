@@ -297,14 +297,19 @@ std::optional<Bytes> Database::IndexKey(const TableDef& table, const RealIndex& 
   return key;
 }
 
+Bytes Database::IndexEntry(const Bytes& key, RowId id) {
+  Bytes entry = key + Bytes(kPointerSize, '\0');
+  auto* tail = reinterpret_cast<unsigned char*>(entry.data()) + key.size();
+  PutBE24(tail, id.page);
+  tail[3] = id.row;
+  return entry;
+}
+
 bool Database::ChangeIndexes(TableDef& table, const Row& row, RowId id, bool add) {
   for (const RealIndex& index : table.realIndexes) {
     auto key = IndexKey(table, index, row);
     if (!key) return false;
-    Bytes entry = *key + Bytes(kPointerSize, '\0');
-    auto* tail = reinterpret_cast<unsigned char*>(entry.data()) + key->size();
-    PutBE24(tail, id.page);
-    tail[3] = id.row;
+    const Bytes entry = IndexEntry(*key, id);
     if (add) {
       bool duplicate = false;
       if (InsertIntoLeaf(index, entry, key->size(), duplicate)) continue;

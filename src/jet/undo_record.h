@@ -2,6 +2,12 @@
 // overwrites and the old file size, kept in a file beside the database until
 // the commit is on disk. A record that is not whole (the crash came while it was
 // being written) is no record: the database was not touched yet.
+//
+// The record also says which file it belongs to: the header page, the sizes
+// before and after, and a fingerprint of every page's new bytes. It is put back
+// only onto a file whose every recorded page still holds its old or its new
+// bytes (sector by sector, as a torn write leaves them); anything else, a file
+// written anew or changed by another program since, is not its file.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +18,32 @@
 
 namespace vexo::jet {
 
+inline constexpr char kUndoSuffix[] = ".undo";
 std::filesystem::path UndoPath(const std::filesystem::path& database);
+// Where an undo file that belongs to no file there is set aside.
+std::filesystem::path StaleUndoPath(const std::filesystem::path& database);
 
-// `pages` are page numbers of `before`, the file as it is on disk.
-Bytes MakeUndoRecord(const Bytes& before, const std::vector<uint32_t>& pages);
+struct UndoPage {
+  uint32_t number = 0;
+  const char* before = nullptr;  // kPageSize bytes each
+  const char* after = nullptr;
+};
 
-// Puts the old pages back into `file` and cuts it to its old size; the numbers
-// of the pages put back go to `restored`. False, with `file` untouched, when
-// the record is not whole.
-bool ApplyUndoRecord(const Bytes& record, Bytes& file, std::vector<uint32_t>& restored, uint64_t& oldSize);
+// `header` is page 0 as it is on disk; `pages` are the pages the commit
+// overwrites, in ascending order.
+Bytes MakeUndoRecord(uint64_t oldSize, uint64_t newSize, const char* header,
+                     const std::vector<UndoPage>& pages);
+
+enum class UndoOutcome {
+  kNotWhole,  // cut off or damaged: no page of the file was written under it
+  kStale,     // whole, but made for another file or out of range for this one
+  kApplied,
+};
+
+// Puts the old pages back into `file` (the bytes on disk) and cuts it to its
+// old size; the numbers of the pages put back go to `restored`. `file` is
+// untouched unless the record is whole and belongs to it.
+UndoOutcome ApplyUndoRecord(const Bytes& record, Bytes& file, std::vector<uint32_t>& restored,
+                            uint64_t& oldSize);
 
 }  // namespace vexo::jet

@@ -60,6 +60,12 @@ for name in "流浪地球" "让子弹飞 蓝光版" "三体 第一季 第01集";
 done
 check "$db" "ASCII and Chinese names"
 
+# The mark a commit sets in the header while it writes pages in place (left set
+# by a crash, until the next writer opens the file) must not stop other readers.
+marked="$work/Marked.mdb"
+cp "$db" "$marked" && printf 'VxCm' | dd of="$marked" bs=1 seek=1792 conv=notrunc 2>/dev/null || fail "marking a copy"
+check "$marked" "commit mark set"
+
 "$jetdb" delete "$db" sc 2 || fail "delete 2"
 "$jetdb" delete "$db" sc 5 || fail "delete 5"
 check "$db" "after deletes"

@@ -2,6 +2,7 @@
 // data folder named in Chinese.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -111,8 +112,9 @@ TEST_F(FavoritesStore, TooLongTextsAreRefusedAndNothingIsStored) {
 }
 
 // One flipped bit in the global usage map marks the page of the favourites
-// free: the next insert that needs a new page must not take it.
-TEST_F(FavoritesStore, AMapThatMarksAPageOfRowsFreeRefusesTheInsertAndKeepsEveryFavourite) {
+// free: the next insert that needs a new page must not take it, and the map is
+// put right so that every later insert works.
+TEST_F(FavoritesStore, AMapThatMarksAPageOfRowsFreeIsMendedAndEveryLaterInsertWorks) {
   ASSERT_TRUE(WriteFavoritesTemplate(db_));
   std::string longName;
   for (int i = 0; i < 250; ++i) longName += "影";
@@ -136,11 +138,34 @@ TEST_F(FavoritesStore, AMapThatMarksAPageOfRowsFreeRefusesTheInsertAndKeepsEvery
   map[row + 5 + bit / 8] |= static_cast<unsigned char>(1u << (bit % 8));
   ASSERT_TRUE(platform::WriteFileBytes(db_, bytes));
 
-  EXPECT_FALSE(StoreFavorite(db_, longName, "2 GB", "NEW")) << "a page in use is not taken";
-  EXPECT_TRUE(*platform::ReadFileBytes(db_) == bytes) << "nothing is written";
+  for (int i = 1; i <= 100; ++i) {
+    EXPECT_EQ(StoreFavorite(db_, longName, "2 GB", "NEW" + std::to_string(i)), std::optional<int32_t>(7 + i));
+  }
   auto rows = ReadFavorites(db_);
   ASSERT_TRUE(rows);
-  EXPECT_EQ(rows->size(), 7u);
+  ASSERT_EQ(rows->size(), 107u);
+  for (std::size_t i = 0; i < rows->size(); ++i) EXPECT_EQ((*rows)[i].id, static_cast<int32_t>(i) + 1);
+  EXPECT_EQ((*rows)[0].hash, "H1");
+  auto db = jet::Database::Open(platform::ToFsPath(db_), false, nullptr);
+  ASSERT_TRUE(db);
+  auto sc = db->FindTable(u"sc");
+  ASSERT_TRUE(sc);
+  std::vector<uint32_t> used;
+  db->Scan(*sc, [&](jet::RowId id, const jet::Row&) {
+    used.push_back(id.page);
+    return true;
+  });
+  for (std::size_t i = 0; i < sc->realIndexes.size(); ++i) {
+    std::vector<uint32_t> pages;
+    const auto order = db->IndexOrder(*sc, i, &pages);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->size(), 107u);
+    used.insert(used.end(), pages.begin(), pages.end());
+  }
+  const auto free = db->FreePages();
+  ASSERT_TRUE(free);
+  for (uint32_t p : used)
+    EXPECT_EQ(std::count(free->begin(), free->end(), p), 0) << "page in use marked free: " << p;
 }
 
 TEST(FavoriteKey, KeyTextIsIdPlus10000AndOnlyDigitsGoBack) {

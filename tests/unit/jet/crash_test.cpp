@@ -1,6 +1,7 @@
-// A crash at each write, flush and file-size change of a commit: the reopened
-// file holds the rows of before the change or of after it, every index agrees
-// with a table scan, no page in use is marked free, and the next insert works.
+// A crash at each write, flush and file-size change of a commit, with the undo
+// file then kept, lost or damaged: the reopened file holds the rows of before
+// the change or of after it, every index agrees with a table scan, no page in
+// use is marked free, and the next insert and 50 changes more keep it so.
 // The crash is a child process (this program) that the file layer ends at its
 // nth operation.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <iostream>
 
 #include "jet/favorites_template.h"
+#include "jet/undo_record.h"
 #include "test_util.h"
 
 namespace vexo::jet {
@@ -120,6 +122,85 @@ Bytes Committed(Bytes file, const std::string& change) {
   return db->FileBytes();
 }
 
+// What became of the undo file after the crash: kept, lost, or damaged in
+// each way a disk or a copy damages a file.
+struct UndoFate {
+  const char* what;
+  bool kept;
+  Bytes (*damage)(const Bytes&);  // none: as it was
+};
+const UndoFate kUndoFates[] = {
+    {"kept", true, nullptr},
+    {"deleted", false, nullptr},
+    {"cut in half", true, [](const Bytes& b) { return b.substr(0, b.size() / 2); }},
+    {"one byte flipped", true,
+     [](const Bytes& b) {
+       Bytes d = b;
+       d[d.size() / 2] = static_cast<char>(d[d.size() / 2] ^ 0x10);
+       return d;
+     }},
+    {"zeroed", true, [](const Bytes& b) { return Bytes(b.size(), '\0'); }},
+    {"empty", true, [](const Bytes&) { return Bytes(); }},
+};
+
+// 50 inserts and deletes after the crash, each checked against a table scan.
+void FiftyFurtherChanges(Bytes file) {
+  auto db = Database::FromBytes(std::move(file), nullptr);
+  ASSERT_TRUE(db);
+  auto sc = db->FindTable(u"sc");
+  ASSERT_TRUE(sc);
+  for (int i = 0; i < 50; ++i) {
+    if (i % 3 == 2) {
+      const auto rows = testing::ScanAll(*db, *sc);
+      if (rows.empty()) continue;
+      ASSERT_TRUE(db->Delete(*sc, rows[rows.size() / 2].id)) << "change " << i << ": " << db->Error();
+    } else {
+      ASSERT_TRUE(db->Insert(*sc, Favorite(u"later " + std::u16string(1, static_cast<char16_t>(u'a' + i)))))
+          << "change " << i << ": " << db->Error();
+    }
+    ASSERT_TRUE(db->Commit());
+  }
+  auto again = Database::FromBytes(db->FileBytes(), nullptr);
+  ASSERT_TRUE(again);
+  CheckedRows(*again);
+}
+
+// The file as the crash left it, with or without its undo file: a reader and the
+// next writer see the same rows, those of before or after the change, and the
+// file takes a further insert and 50 more changes.
+void CheckReopened(const fs::path& file, const Bytes& before, const Bytes& after, bool mustBeNew) {
+  const Rows oldRows = RowsOf(before), newRows = RowsOf(after);
+  std::string error;
+  auto reader = Database::Open(file, false, &error);
+  ASSERT_TRUE(reader) << error;
+  const Rows read = CheckedRows(*reader);
+  reader.reset();
+  auto db = Database::Open(file, true, &error);
+  ASSERT_TRUE(db) << error;
+  const Rows rows = CheckedRows(*db);
+  EXPECT_EQ(read, rows) << "a reader sees what the next writer sees";
+  const bool isNew = rows == newRows;
+  EXPECT_TRUE(isNew || rows == oldRows) << rows.size() << " rows";
+  if (mustBeNew) {
+    EXPECT_TRUE(isNew);
+  }
+
+  auto sc = db->FindTable(u"sc");
+  ASSERT_TRUE(sc);
+  const auto id = db->Insert(*sc, Favorite(u"next"));
+  ASSERT_TRUE(id) << db->Error();
+  EXPECT_EQ(*id, (isNew ? LastAutoNumber(after) : LastAutoNumber(before)) + 1);
+  ASSERT_TRUE(db->Commit()) << db->Error();
+  db.reset();
+  auto again = Database::Open(file, false, &error);
+  ASSERT_TRUE(again) << error;
+  Rows expected = rows;
+  expected.emplace_back(*id, u"next");
+  EXPECT_EQ(CheckedRows(*again), expected);
+  again.reset();
+  FiftyFurtherChanges(testing::ReadAll(file));
+}
+
 TEST(JetCrash, EveryCrashPointLeavesTheOldOrTheNewFileAndTheNextInsertWorks) {
   const Bytes threeRows = GrownUntil(
       u"film", [](Database& db, const TableDef& sc) { return testing::ScanAll(db, sc).size() >= 3; });
@@ -140,6 +221,7 @@ TEST(JetCrash, EveryCrashPointLeavesTheOldOrTheNewFileAndTheNextInsertWorks) {
   };
   testing::ScratchDir dir;
   const fs::path file = dir.path() / "Favorites.mdb";
+  const fs::path undo = UndoPath(file);
   const fs::path done = dir.path() / "done.txt";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -161,33 +243,20 @@ TEST(JetCrash, EveryCrashPointLeavesTheOldOrTheNewFileAndTheNextInsertWorks) {
         EXPECT_EQ(testing::ReadAll(done), "changed");
       }
 
-      std::string error;
-      auto reader = Database::Open(file, false, &error);
-      ASSERT_TRUE(reader) << error;
-      const Rows read = CheckedRows(*reader);
-      reader.reset();
-      auto db = Database::Open(file, true, &error);
-      ASSERT_TRUE(db) << error;
-      const Rows rows = CheckedRows(*db);
-      EXPECT_EQ(read, rows) << "a reader sees what the next writer sees";
-      const bool isNew = rows == newRows;
-      EXPECT_TRUE(isNew || rows == oldRows) << rows.size() << " rows";
-      if (finished) {
-        EXPECT_TRUE(isNew);
+      const Bytes crashed = testing::ReadAll(file);
+      const bool undoLeft = fs::exists(undo);
+      const Bytes undoBytes = undoLeft ? testing::ReadAll(undo) : Bytes();
+      for (const UndoFate& fate : kUndoFates) {
+        // Without an undo file there is one case.
+        if (!undoLeft && &fate != kUndoFates) continue;
+        SCOPED_TRACE(std::string("undo file ") + fate.what);
+        testing::WriteAll(file, crashed);
+        fs::remove(undo);
+        fs::remove(StaleUndoPath(file));
+        if (undoLeft && fate.kept) testing::WriteAll(undo, fate.damage ? fate.damage(undoBytes) : undoBytes);
+        CheckReopened(file, c.before, after, finished);
+        if (::testing::Test::HasFatalFailure()) return;
       }
-
-      auto sc = db->FindTable(u"sc");
-      ASSERT_TRUE(sc);
-      const auto id = db->Insert(*sc, Favorite(u"next"));
-      ASSERT_TRUE(id) << db->Error();
-      EXPECT_EQ(*id, (isNew ? LastAutoNumber(after) : LastAutoNumber(c.before)) + 1);
-      ASSERT_TRUE(db->Commit()) << db->Error();
-      db.reset();
-      auto again = Database::Open(file, false, &error);
-      ASSERT_TRUE(again) << error;
-      Rows expected = rows;
-      expected.emplace_back(*id, u"next");
-      EXPECT_EQ(CheckedRows(*again), expected);
     }
     EXPECT_TRUE(finished) << "the change was never finished";
     std::cout << c.what << ": a crash at each of " << n - 2 << " file operations\n";

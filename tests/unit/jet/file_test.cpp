@@ -22,55 +22,180 @@ TEST(JetFile, CreatesInAChineseFolderAndNeverReplacesAFile) {
   EXPECT_EQ(ReadAll(file), "user data");
 }
 
-// The undo file of a commit cut short: the next open puts the old pages back;
-// one left by a database that is gone is not put onto a new one.
+Bytes WithFavorite(Bytes file, const std::u16string& name) {
+  auto db = Database::FromBytes(std::move(file), nullptr);
+  auto sc = db->FindTable(u"sc");
+  EXPECT_TRUE(db->Insert(*sc, Row{Value::Null(), Value::Text(name), Value::Null(), Value::Null()}))
+      << db->Error();
+  EXPECT_TRUE(db->Commit());
+  return db->FileBytes();
+}
+
+// `file` with every page that differs from `other` taken from it in the sectors
+// from `sector` on, as a write torn there leaves it.
+Bytes TornTowards(Bytes file, const Bytes& other, std::size_t sector) {
+  for (std::size_t at = 0; at + kPageSize <= std::min(file.size(), other.size()); at += kPageSize) {
+    file.replace(at + sector * 512, kPageSize - sector * 512, other, at + sector * 512,
+                 kPageSize - sector * 512);
+  }
+  return file;
+}
+
+enum class UndoFate { kRemoved, kSetAside };
+
+// The undo file of a commit cut short: the next open puts the old pages back,
+// but only onto the file it was made for; one that is not whole was cut off
+// before the file was touched; one made for another file is set aside.
 TEST(JetFile, AnUndoFileIsPutBackOnlyOntoItsOwnDatabase) {
   ScratchDir dir(u8"收藏");
   const auto file = dir.path() / u8"Favorites.mdb";
-  ASSERT_TRUE(CreateFavoritesDatabase(file, nullptr));
-  const Bytes before = ReadAll(file);
-  {
-    auto db = Database::Open(file, true, nullptr);
-    auto sc = db->FindTable(u"sc");
-    ASSERT_TRUE(db->Insert(*sc, Row{Value::Null(), Value::Text(u"a"), Value::Null(), Value::Null()}));
-    ASSERT_TRUE(db->Commit());
-  }
-  const Bytes after = ReadAll(file);
-  std::vector<uint32_t> changed;
-  for (uint32_t n = 0; n < before.size() / kPageSize; ++n) {
-    if (before.compare(n * kPageSize, kPageSize, after, n * kPageSize, kPageSize) != 0) changed.push_back(n);
-  }
-  const Bytes record = MakeUndoRecord(before, changed);
+  const Bytes empty = FavoritesTemplate();
+  const Bytes before = WithFavorite(empty, u"a");
+  const Bytes after = WithFavorite(before, u"b");
+  const Bytes record = testing::UndoRecordFor(before, after);
   struct Case {
     const char* what;
     Bytes undo;
+    Bytes onDisk;
     Bytes expected;
+    UndoFate fate;
   };
   const Case cases[] = {
-      {"whole record", record, before},
-      {"record cut short", record.substr(0, record.size() - 1), after},
-      {"one byte changed", [&] { Bytes b = record; b[40] ^= 1; return b; }(), after},
+      {"whole record, every page written", record, after, before, UndoFate::kRemoved},
+      {"whole record, no page written yet", record, before, before, UndoFate::kRemoved},
+      {"whole record, pages torn", record, TornTowards(after, before, 3), before, UndoFate::kRemoved},
+      {"record cut short", record.substr(0, record.size() - 1), after, after, UndoFate::kRemoved},
+      {"one byte changed",
+       [&] {
+         Bytes b = record;
+         b[40] ^= 1;
+         return b;
+       }(),
+       after, after, UndoFate::kRemoved},
+      {"the database written anew", record, empty, empty, UndoFate::kSetAside},
+      {"a row added since by another program", record, WithFavorite(after, u"c"), WithFavorite(after, u"c"),
+       UndoFate::kSetAside},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::WriteAll(file, after);
+    std::filesystem::remove(StaleUndoPath(file));
+    testing::WriteAll(file, c.onDisk);
     testing::WriteAll(UndoPath(file), c.undo);
     auto reader = Database::Open(file, false, nullptr);
     ASSERT_TRUE(reader);
     EXPECT_TRUE(reader->FileBytes() == c.expected) << "a reader sees the pages put back";
-    EXPECT_TRUE(ReadAll(file) == after) << "and changes nothing";
+    EXPECT_TRUE(ReadAll(file) == c.onDisk) << "and changes nothing";
+    EXPECT_TRUE(std::filesystem::exists(UndoPath(file)));
     reader.reset();
     ASSERT_TRUE(Database::Open(file, true, nullptr));
     EXPECT_TRUE(ReadAll(file) == c.expected);
     EXPECT_FALSE(std::filesystem::exists(UndoPath(file)));
+    EXPECT_EQ(std::filesystem::exists(StaleUndoPath(file)), c.fate == UndoFate::kSetAside);
+    if (c.fate == UndoFate::kSetAside) {
+      EXPECT_TRUE(ReadAll(StaleUndoPath(file)) == c.undo);
+    }
   }
-  testing::WriteAll(UndoPath(file), record);
-  std::filesystem::remove(file);
-  ASSERT_TRUE(CreateFavoritesDatabase(file, nullptr));
-  EXPECT_FALSE(std::filesystem::exists(UndoPath(file)));
-  auto db = Database::Open(file, false, nullptr);
-  ASSERT_TRUE(db);
-  EXPECT_TRUE(db->FileBytes() == FavoritesTemplate());
+}
+
+// A whole undo record whose fields do not fit the file is never applied.
+TEST(JetFile, AnUndoRecordWithAFieldOutOfRangeIsSetAside) {
+  ScratchDir dir;
+  const auto file = dir.path() / "Favorites.mdb";
+  const Bytes before = WithFavorite(FavoritesTemplate(), u"a");
+  const Bytes after = WithFavorite(before, u"b");
+  const uint64_t size = after.size();
+  auto page = [&](const Bytes& b, uint32_t n) { return b.data() + static_cast<std::size_t>(n) * kPageSize; };
+  const Bytes noise = [] {
+    Bytes b(kPageSize, '\0');
+    uint32_t x = 2463534242u;
+    for (char& c : b) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+      c = static_cast<char>(x);
+    }
+    return b;
+  }();
+  const Bytes zeros(kPageSize, '\0');
+  struct Case {
+    const char* what;
+    Bytes undo;
+  };
+  const Case cases[] = {
+      {"old size larger than the file", MakeUndoRecord(256u << 20, 256u << 20, after.data(), {})},
+      {"old size not whole pages", MakeUndoRecord(size - 100, size, after.data(), {})},
+      {"old size below three pages", MakeUndoRecord(2 * kPageSize, size, after.data(), {})},
+      {"new size below the file", MakeUndoRecord(size - kPageSize, size - kPageSize, after.data(), {})},
+      {"new size below the old", MakeUndoRecord(size, size - kPageSize, after.data(), {})},
+      {"page number past the old size",
+       MakeUndoRecord(size, size, after.data(), {{34, page(after, 3), page(after, 3)}})},
+      {"page number far outside",
+       MakeUndoRecord(size, size, after.data(), {{0xFFFFFFFFu, zeros.data(), zeros.data()}})},
+      {"a page twice",
+       MakeUndoRecord(size, size, after.data(),
+                      {{5, page(after, 5), page(after, 5)}, {5, zeros.data(), page(after, 5)}})},
+      {"page 0 of random bytes",
+       MakeUndoRecord(size, size, noise.data(), {{0, noise.data(), page(after, 0)}})},
+      {"another header", MakeUndoRecord(size, size, noise.data(), {})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(StaleUndoPath(file));
+    testing::WriteAll(file, after);
+    testing::WriteAll(UndoPath(file), c.undo);
+    auto reader = Database::Open(file, false, nullptr);
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->FileBytes() == after);
+    reader.reset();
+    auto db = Database::Open(file, true, nullptr);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(ReadAll(file) == after);
+    EXPECT_TRUE(std::filesystem::exists(StaleUndoPath(file)));
+    EXPECT_FALSE(std::filesystem::exists(UndoPath(file)));
+  }
+}
+
+// A crash in the middle of a commit, then the database deleted and written
+// anew: the old undo file is not put onto the new file, whether it was written
+// by the engine or by a plain copy of the template.
+TEST(JetFile, AStaleUndoFileNeverReachesANewDatabase) {
+  ScratchDir dir(u8"收藏");
+  const auto file = dir.path() / u8"Favorites.mdb";
+  Bytes grown = FavoritesTemplate();
+  for (const char16_t* name : {u"a", u"b", u"c"}) grown = WithFavorite(grown, name);
+  const Bytes record = testing::UndoRecordFor(grown, WithFavorite(grown, u"d"));
+  for (const bool plainCopy : {false, true}) {
+    SCOPED_TRACE(plainCopy ? "template copied" : "template created");
+    std::filesystem::remove(file);
+    std::filesystem::remove(StaleUndoPath(file));
+    testing::WriteAll(UndoPath(file), record);
+    if (plainCopy) {
+      testing::WriteAll(file, FavoritesTemplate());
+    } else {
+      ASSERT_TRUE(CreateFavoritesDatabase(file, nullptr));
+      EXPECT_FALSE(std::filesystem::exists(UndoPath(file)));
+    }
+    auto db = Database::Open(file, true, nullptr);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->FileBytes() == FavoritesTemplate());
+    EXPECT_FALSE(std::filesystem::exists(UndoPath(file)));
+    auto sc = db->FindTable(u"sc");
+    const auto id = db->Insert(*sc, Row{Value::Null(), Value::Text(u"first"), Value::Null(), Value::Null()});
+    ASSERT_TRUE(id) << db->Error();
+    EXPECT_EQ(*id, 1);
+    ASSERT_TRUE(db->Commit()) << db->Error();
+    db.reset();
+    auto again = Database::Open(file, false, nullptr);
+    ASSERT_TRUE(again);
+    sc = again->FindTable(u"sc");
+    EXPECT_EQ(sc->rowCount, 1u);
+    const auto rows = testing::ScanAll(*again, *sc);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].row[0], Value::Int(1));
+    for (std::size_t i = 0; i < sc->realIndexes.size(); ++i) {
+      const auto order = again->IndexOrder(*sc, i);
+      ASSERT_TRUE(order);
+      EXPECT_EQ(*order, std::vector<RowId>{rows[0].id});
+    }
+  }
 }
 
 TEST(JetFile, CommittedRowsAreOnDiskAndOnlyThen) {
@@ -90,7 +215,8 @@ TEST(JetFile, CommittedRowsAreOnDiskAndOnlyThen) {
     auto db = Database::Open(file, true, nullptr);
     ASSERT_TRUE(db);
     auto sc = db->FindTable(u"sc");
-    ASSERT_TRUE(db->Insert(*sc, Row{Value::Null(), Value::Text(u"电影"), Value::Text(u"1 GB"), Value::Text(u"H")}));
+    ASSERT_TRUE(
+        db->Insert(*sc, Row{Value::Null(), Value::Text(u"电影"), Value::Text(u"1 GB"), Value::Text(u"H")}));
     ASSERT_TRUE(db->Commit()) << db->Error();
   }
   auto db = Database::Open(file, false, nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "jet/database.h"
+#include "jet/undo_record.h"
 
 namespace vexo::jet::testing {
 
@@ -58,6 +59,17 @@ inline std::vector<ScannedRow> ScanAll(Database& db, const TableDef& t) {
     return true;
   })) << db.Error();
   return rows;
+}
+
+// The undo record a commit from `before` to `after` writes before it touches the file.
+inline Bytes UndoRecordFor(const Bytes& before, const Bytes& after) {
+  std::vector<UndoPage> pages;
+  for (uint32_t n = 0; n < before.size() / kPageSize && n < after.size() / kPageSize; ++n) {
+    const std::size_t at = static_cast<std::size_t>(n) * kPageSize;
+    if (before.compare(at, kPageSize, after, at, kPageSize) != 0)
+      pages.push_back({n, before.data() + at, after.data() + at});
+  }
+  return MakeUndoRecord(before.size(), after.size(), before.data(), pages);
 }
 
 }  // namespace vexo::jet::testing

@@ -126,6 +126,39 @@ TEST(JetWrite, ManyRowsFillSeveralDataPagesAndSplitTheIndexes) {
   f.ExpectIndexesMatchScan();
 }
 
+// A page the global map marks free but that is not all zeros may be a page a
+// commit cut short wrote before the maps that list it: it is never taken.
+TEST(JetWrite, AFreeMarkedPageThatIsNotEmptyIsNeverTaken) {
+  for (const uint8_t kind : {fmt::kPageData, fmt::kPageIndexLeaf}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Bytes file = FavoritesTemplate();
+    // Past the template's pages, which the global map marks free.
+    Bytes stray(kPageSize, '\x5A');
+    stray[0] = static_cast<char>(kind);
+    stray[1] = 1;
+    const auto sc = *Database::FromBytes(file, nullptr)->FindTable(u"sc");
+    Put32(reinterpret_cast<unsigned char*>(stray.data()) + 4, sc.page);
+    const uint32_t strayPage = static_cast<uint32_t>(file.size() / kPageSize);
+    file += stray;
+    auto db = Database::FromBytes(file, nullptr);
+    ASSERT_TRUE(db);
+    auto table = *db->FindTable(u"sc");
+    // Enough rows to use up the template's empty pages and grow the file past the stray one.
+    for (int i = 0; i < 400; ++i) {
+      ASSERT_TRUE(db->Insert(
+          table, Row{Value::Null(), Value::Text(std::u16string(200, u'x')), Value::Null(), Value::Null()}))
+          << db->Error();
+    }
+    ASSERT_GT(db->PageCount(), strayPage + 5);
+    EXPECT_TRUE(db->FileBytes().compare(static_cast<std::size_t>(strayPage) * kPageSize, kPageSize, stray) ==
+                0);
+    for (const auto& r : ScanAll(*db, table)) EXPECT_NE(r.id.page, strayPage);
+    std::vector<uint32_t> pages;
+    ASSERT_TRUE(db->IndexOrder(table, 0, &pages));
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), strayPage), 0);
+  }
+}
+
 TEST(JetWrite, RefusedInsertChangesNothing) {
   Fixture f;
   ASSERT_TRUE(f.Add(u"first"));

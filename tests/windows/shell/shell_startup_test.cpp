@@ -11,6 +11,8 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
+#include "favorites/store.h"
+#include "jet/favorites_template.h"
 #include "program/program.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -18,6 +20,7 @@
 #include "platform/profile.h"
 #include "platform/shell.h"
 #include "ui/window_thread.h"
+#include "../../unit/jet/test_util.h"
 
 namespace vexo {
 namespace {
@@ -61,7 +64,9 @@ class ShellStartup : public ::testing::Test {
     dataFolder_ = documents_ + "\\Vexo影音";
     shortcut_ = desktop_ + "\\Vexo影音盒.lnk";
     // A first start for this prefix's user.
-    for (const char* file : {"\\my.vxb", "\\Favorites.mdb"}) platform::DeleteFileAt(dataFolder_ + file);
+    for (const char* file :
+         {"\\my.vxb", "\\Favorites.mdb", "\\Favorites.mdb.undo", "\\Favorites.mdb.undo.stale"})
+      platform::DeleteFileAt(dataFolder_ + file);
     ::RemoveDirectoryW(Wide(dataFolder_).c_str());
     platform::DeleteFileAt(shortcut_);
   }
@@ -121,6 +126,34 @@ TEST_F(ShellStartup, LaterStartKeepsFavoritesAndAccountAndRewritesTheRest) {
   EXPECT_EQ(platform::ReadProfileText(SettingsPath, "Updata", "Ver"), "Ver 1.3.5");
   EXPECT_EQ(platform::ReadProfileText(SettingsPath, "Vexo", "Name"), "用户甲");
   EXPECT_EQ(ShortcutTarget(shortcut_), Wide(platform::ProgramFolder() + "\\" + platform::ProgramFileName()));
+}
+
+// A commit cut short leaves its undo file beside the favourites; then the user
+// deletes the favourites file. The next start writes the template anew, and
+// the old undo file must not reach it: the first favourite gets ID 1.
+TEST_F(ShellStartup, ANewFavoritesFileTakesNoOldUndoFile) {
+  ASSERT_TRUE(platform::CreateFolder(dataFolder_));
+  auto db = jet::Database::FromBytes(jet::FavoritesTemplate(), nullptr);
+  ASSERT_TRUE(db);
+  auto sc = db->FindTable(u"sc");
+  ASSERT_TRUE(sc);
+  jet::Bytes before;
+  for (int i = 0; i < 4; ++i) {
+    before = db->FileBytes();
+    const jet::Row row{jet::Value::Null(), jet::Value::Text(u"旧"), jet::Value::Null(), jet::Value::Null()};
+    ASSERT_TRUE(db->Insert(*sc, row));
+  }
+  const std::string undo = dataFolder_ + "\\Favorites.mdb.undo";
+  ASSERT_TRUE(platform::WriteFileBytes(undo, jet::testing::UndoRecordFor(before, db->FileBytes())));
+
+  StartClient();
+  EXPECT_FALSE(platform::FileExists(undo));
+  EXPECT_EQ(favorites::StoreFavorite(FavoritesPath, "电影", "1 GB", "HASH"), std::optional<int32_t>(1));
+  const auto rows = favorites::ReadFavorites(FavoritesPath);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ((*rows)[0].id, 1);
+  EXPECT_EQ((*rows)[0].name, "电影");
 }
 
 TEST_F(ShellStartup, VersionLabelAndAnnouncementPage) {
