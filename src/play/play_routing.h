@@ -25,7 +25,7 @@ void PlayCloudVideo();
 // "破解迅雷" of the result list and of the favourites.
 void PlayResultLink();
 void PlayFavoriteLink();
-// A status text of 正在播放浏览器 (the end of a document arrives as "完成").
+// A status text of 正在播放浏览器 (the engine's end-of-load text arrives as "完成").
 void WatchPlayerStatus(const std::string& statusText);
 // A document's context menu in any browser of the main window: none is shown.
 bool BlockContextMenu();

@@ -36,7 +36,8 @@ void CatchPopup(ui::NewWindowRequest& request) {
     return;
   }
   *slot = std::move(copy);
-  request.target = slot->get();
+  // The engine holds the copy before it is shown.
+  request.OpenIn(**slot);
   (*slot)->Show();
 }
 

@@ -12,13 +12,24 @@ namespace vexo::ui {
 
 class WebBrowser;
 
-// A page asks for a new window. A handler that puts a browser into `target`
-// has the new window open in that browser; `cancel` drops the request; left
-// alone, the request takes the browser's default course.
+// A page asks for a new window. A handler that calls OpenIn has the new
+// window open in that browser; `cancel` drops the request; left alone, the
+// request takes the browser's default course.
 struct NewWindowRequest {
   std::string url;  // GBK; may be empty when the platform does not tell it
-  WebBrowser* target = nullptr;
   bool cancel = false;
+  WebBrowser* target = nullptr;  // the browser given by OpenIn
+  // The backend's part of OpenIn: hands the browser to the engine (the
+  // event's out parameter) at once; false when it cannot.
+  std::function<bool(WebBrowser& browser)> giveToEngine;
+
+  // The engine gets `browser` now, before the handler goes on (so before the
+  // handler shows it). False when it cannot take it: the request then takes
+  // its default course.
+  bool OpenIn(WebBrowser& browser) {
+    target = &browser;
+    return !giveToEngine || giveToEngine(browser);
+  }
 };
 
 class WebBrowser : public Control {
@@ -34,8 +45,8 @@ class WebBrowser : public Control {
   // The current address; empty while the browser has never loaded a page.
   std::string Address() const;
 
-  // The engine's status texts; the end of a document arrives as "完成", once,
-  // whatever the engine's own (localised) text for it.
+  // The engine's status texts; its end-of-load text arrives as "完成" on any
+  // display language (ui/browser_status.h).
   std::function<void(const std::string& statusText)> onStatusTextChange;
   std::function<void(NewWindowRequest& request)> onNewWindow;
   // The shown document asks for a context menu; false: the browser shows none.

@@ -7,8 +7,10 @@ if(WIN32 AND TARGET vexo_ui_win32 AND TARGET vexo_program)
             ${CMAKE_CURRENT_LIST_DIR}/play/play_main_window_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/screen/screen_capture.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ui/win32_test_support.cpp
+            ${VEXO_ROOT}/tools/headless/page_loads.cpp
     LIBS vexo_program vexo_form vexo_ui_win32 vexo_ui vexo_platform
     WINDOWS_ONLY)
+  target_include_directories(play_win32_test PRIVATE ${VEXO_ROOT}/tools/headless)
   set_tests_properties(play_win32_test PROPERTIES
     ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d"
     RUN_SERIAL TRUE)

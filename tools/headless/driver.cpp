@@ -12,16 +12,19 @@
 #include "app/globals.h"
 #include "app/hosts.h"
 #include "app/main_window.h"
-#include "program/program.h"
 #include "app/prompt.h"
 #include "app/workers.h"
+#include "page_loads.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
 #include "play/play_routing.h"
+#include "program/program.h"
 #include "sandbox/sandbox.h"
 #include "search/search_seams.h"
 #include "ui/headless/headless.h"
+#include "ui/web_browser.h"
 #include "update/updater/updater.h"
+#include "web/http.h"
 
 namespace vexo::headless_driver {
 namespace {
@@ -316,6 +319,12 @@ bool Driver::Perform(const Action& action) {
     control->Resize(static_cast<int>(*width), static_cast<int>(*height));
     return true;
   }
+  if (verb == "language") {
+    const std::string language = GbkToUtf8(action.target);
+    if (language != "chinese" && language != "other") return Note("! language takes chinese or other"), false;
+    hl::SetChineseDisplay(language == "chinese");
+    return true;
+  }
   if (verb == "blur") {
     hl::ClearFocus();
     return true;
@@ -361,6 +370,9 @@ bool Driver::Perform(const Action& action) {
                                   : hl::SelectRow(list, r);
   } else if (verb == "status" && control->GetKind() == ui::Kind::WebBrowser) {
     accepted = hl::ReportStatusText(static_cast<ui::WebBrowser&>(*control), action.rest);
+  } else if ((verb == "engine" || verb == "pageload") && control->GetKind() == ui::Kind::WebBrowser) {
+    auto& browser = static_cast<ui::WebBrowser&>(*control);
+    return verb == "engine" ? EngineAction(action, browser) : PageLoad(action, browser);
   } else if (verb == "rclick" && control->GetKind() == ui::Kind::WebBrowser) {
     const bool shown = hl::ReportContextMenu(static_cast<ui::WebBrowser&>(*control));
     Note(shown ? "the browser shows its context menu" : "no browser context menu");
@@ -370,6 +382,7 @@ bool Driver::Perform(const Action& action) {
     accepted = outcome.handled;
     if (outcome.cancelled) Note("new window cancelled");
     if (outcome.target) Note("new window shown in " + GbkToUtf8(outcome.target->Name()));
+    if (outcome.shownBeforeGiven) Note("! the new window's browser was shown before the engine had it");
     if (outcome.defaultCourse) Note("new window opened as an ordinary browser window");
   } else if (verb == "watch" && control->GetKind() == ui::Kind::TabControl) {
     // From now on each page change of the container is noted where it happens.
@@ -453,6 +466,86 @@ bool Driver::Requests(const Action& action) {
 
 // Shell routines that no control of the shell starts by itself yet; `job`
 // runs one on a worker, as the jobs that report through the prompt box do.
+namespace {
+
+// The engine's event of a page-load step; nothing for a status text.
+std::optional<hl::EngineEvent> EngineEventOf(page_loads::StepKind kind) {
+  using page_loads::StepKind;
+  switch (kind) {
+    case StepKind::BeforeNavigate:
+      return hl::EngineEvent::BeforeNavigate;
+    case StepKind::DownloadBegin:
+      return hl::EngineEvent::DownloadBegin;
+    case StepKind::DownloadComplete:
+      return hl::EngineEvent::DownloadComplete;
+    case StepKind::NavigateComplete:
+      return hl::EngineEvent::NavigateComplete;
+    case StepKind::FrameComplete:
+      return hl::EngineEvent::FrameComplete;
+    case StepKind::DocumentComplete:
+      return hl::EngineEvent::DocumentComplete;
+    case StepKind::Status:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool Driver::EngineAction(const Action& action, ui::WebBrowser& browser) {
+  std::string error;
+  const auto rows = page_loads::ParsePageLoads("row engine chinese never\n" + GbkToUtf8(action.rest), &error);
+  const auto event = rows && rows->front().steps.size() == 1 ? EngineEventOf(rows->front().steps.front().kind)
+                                                             : std::nullopt;
+  if (!event) return Note("! engine takes one of the events of page_loads.h"), false;
+  hl::ReportEngineEvent(browser, *event);
+  return true;
+}
+
+// `pageload BROWSER FILE ROW`: the browser's page is fetched as the engine
+// would fetch it, then the engine reports the row's events, with the engine
+// started afresh in the row's display language.
+bool Driver::PageLoad(const Action& action, ui::WebBrowser& browser) {
+  const std::string args = GbkToUtf8(action.rest);
+  const size_t space = args.find(' ');
+  if (space == std::string::npos) return Note("! pageload takes a browser, a file and a row"), false;
+  std::string error;
+  const auto rows = page_loads::ReadPageLoads(options_.scriptFolder / args.substr(0, space), &error);
+  if (!rows) return Note("! " + error), false;
+  const std::string name = args.substr(space + 1);
+  const auto row = std::find_if(rows->begin(), rows->end(), [&](const auto& r) { return r.name == name; });
+  if (row == rows->end()) return Note("! no row " + name), false;
+
+  const std::string address = browser.Address();
+  if (address.rfind("http://", 0) == 0) {
+    const Bytes page = HttpFetchBytes(address);
+    Note("the page of " + GbkToUtf8(address) + ": " + std::to_string(page.size()) + " bytes");
+  }
+  hl::SetChineseDisplay(row->Chinese());
+  hl::RestartEngine(browser);
+  int shownAfter = browser.Visible() ? -1 : 0;  // -1: shown before the load
+  for (size_t i = 0; i < row->steps.size(); ++i) {
+    const page_loads::Step& step = row->steps[i];
+    if (const auto event = EngineEventOf(step.kind)) {
+      hl::ReportEngineEvent(browser, *event);
+    } else {
+      hl::ReportStatusText(browser, Utf8ToGbk(page_loads::WithAddress(step.text, GbkToUtf8(address))));
+    }
+    if (shownAfter == 0 && browser.Visible()) {
+      shownAfter = static_cast<int>(i) + 1;
+      Note("shown after step " + std::to_string(shownAfter) + ": " + step.line);
+    }
+  }
+  if (shownAfter == 0) Note("not shown after its " + std::to_string(row->steps.size()) + " steps");
+  if (shownAfter != row->revealAfter) {
+    Note("! the row says " + (row->revealAfter == 0
+                                  ? std::string("never shown")
+                                  : "shown after step " + std::to_string(row->revealAfter)));
+    return false;
+  }
+  return true;
+}
+
 bool Driver::CallRoutine(const Action& action) {
   static const std::pair<const char*, void (*)()> kRoutines[] = {
       {"ShowPrompt", ShowPrompt},

@@ -8,6 +8,14 @@
 //              browser's events: status BROWSER TEXT, newwindow BROWSER URL,
 //              rclick BROWSER (its document's context menu); set BOX TEXT
 //              puts a text in a box the user cannot reach.
+// The engine:  engine BROWSER EVENT (before-navigate, download-begin,
+//              download-complete, navigate-complete, frame-complete,
+//              document-complete), language chinese|other (the display
+//              language the engines speak), pageload BROWSER FILE ROW (the
+//              browser loads its address from the sandbox, and the engine
+//              reports the events of that row of a page-load table,
+//              page_loads.h; FILE is beside the script; notes after which
+//              event the browser is shown, and whether the row says so).
 // Watching:    watch TABS notes each page change of the container.
 // Time:        wait (every worker ends, prompt delays passing on the driven
 //              clock), advance MS, downloaded N|all (the updater's download
@@ -39,6 +47,9 @@
 namespace vexo::sandbox {
 class Sandbox;
 }
+namespace vexo::ui {
+class WebBrowser;
+}
 
 namespace vexo::headless_driver {
 
@@ -50,6 +61,8 @@ struct DriverOptions {
   // The in-process sandbox that `sandbox`, `requests` and `forget` act on;
   // none when the services run elsewhere.
   sandbox::Sandbox* sandbox = nullptr;
+  // The script's folder: files that actions name are found there.
+  std::filesystem::path scriptFolder;
 };
 
 // Volatile parts of a text replaced by marks, so that transcripts compare:
@@ -81,6 +94,8 @@ class Driver {
   bool Dump(const Action& action);
   void DumpPopups();
   bool CallRoutine(const Action& action);
+  bool EngineAction(const Action& action, ui::WebBrowser& browser);
+  bool PageLoad(const Action& action, ui::WebBrowser& browser);
   bool SandboxAction(const Action& action);
   bool Requests(const Action& action);
   // Remembers the latest worker; `wait` waits for every one remembered.

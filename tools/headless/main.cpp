@@ -113,7 +113,11 @@ int main(int argc, char** argv) {
   }
 
   std::ostringstream transcript;
-  vexo::headless_driver::Driver driver({.root = root, .sandbox = sandbox.get()}, transcript);
+  const std::filesystem::path scriptFolder = args.script == "-"
+                                                 ? std::filesystem::current_path()
+                                                 : std::filesystem::absolute(args.script).parent_path();
+  vexo::headless_driver::Driver driver({.root = root, .sandbox = sandbox.get(), .scriptFolder = scriptFolder},
+                                       transcript);
   const bool ok = driver.Run(vexo::headless_driver::ParseScript(text));
   std::cout << transcript.str() << std::flush;
   if (sandbox) sandbox->Stop();

@@ -90,11 +90,66 @@ void DismissMenu() {
   internal::OpenMenuPointer() = nullptr;
 }
 
+namespace {
+
+// The browser's status-text rules, made afresh when the display language changed.
+EngineStatusTexts& StatusTextsOf(Node& node) {
+  const bool chinese = internal::ChineseDisplay();
+  if (!node.statusTexts || node.statusTextsChinese != chinese) {
+    node.statusTexts = std::make_shared<EngineStatusTexts>(chinese);
+    node.statusTextsChinese = chinese;
+  }
+  return *node.statusTexts;
+}
+
+EngineStatusTexts::Sink HandlerOf(const std::shared_ptr<Node>& node) {
+  return [node](const std::string& text) { Raise(node, &WebBrowser::onStatusTextChange, text); };
+}
+
+}  // namespace
+
 bool ReportStatusText(WebBrowser& browser, std::string_view text) {
   std::shared_ptr<Node> node = Keep(browser);
   if (!node || node->kind != Kind::WebBrowser) return false;
-  Raise(node, &WebBrowser::onStatusTextChange, std::string(text));
+  StatusTextsOf(*node).StatusText(std::string(text), node->engine.Idle(), HandlerOf(node));
   return true;
+}
+
+bool ReportEngineEvent(WebBrowser& browser, EngineEvent event) {
+  std::shared_ptr<Node> node = Keep(browser);
+  if (!node || node->kind != Kind::WebBrowser) return false;
+  EngineStatusTexts& texts = StatusTextsOf(*node);
+  switch (event) {
+    case EngineEvent::BeforeNavigate:
+      node->engine.NavigationStarted();
+      texts.NavigationStarted(HandlerOf(node));
+      break;
+    case EngineEvent::DownloadBegin:
+      node->engine.DownloadBegin();
+      break;
+    case EngineEvent::DownloadComplete:
+      node->engine.DownloadComplete();
+      break;
+    case EngineEvent::NavigateComplete:
+      break;
+    case EngineEvent::FrameComplete:
+    case EngineEvent::DocumentComplete:
+      node->engine.DocumentComplete(event == EngineEvent::DocumentComplete);
+      texts.DocumentComplete(event == EngineEvent::DocumentComplete);
+      break;
+  }
+  return true;
+}
+
+void RestartEngine(WebBrowser& browser) {
+  std::shared_ptr<Node> node = Keep(browser);
+  if (!node || node->kind != Kind::WebBrowser) return;
+  node->engine = EngineReadiness();
+  node->statusTexts.reset();
+}
+
+void SetChineseDisplay(bool chinese) {
+  internal::ChineseDisplay() = chinese;
 }
 
 NewWindowOutcome ReportNewWindow(WebBrowser& browser, std::string_view url) {
@@ -103,6 +158,12 @@ NewWindowOutcome ReportNewWindow(WebBrowser& browser, std::string_view url) {
   if (!node || node->kind != Kind::WebBrowser) return outcome;
   NewWindowRequest request;
   request.url = std::string(url);
+  request.giveToEngine = [&outcome](WebBrowser& given) {
+    std::shared_ptr<Node> target = Keep(given);
+    if (!target || !target->alive) return false;
+    outcome.shownBeforeGiven = target->shows > 0;
+    return true;
+  };
   outcome.handled = true;
   Raise(node, &WebBrowser::onNewWindow, request);
   if (request.cancel) {
@@ -171,6 +232,7 @@ void Reset() {
   internal::FocusNode() = nullptr;
   internal::OpenMenuPointer() = nullptr;
   internal::DefaultWindows() = 0;
+  internal::ChineseDisplay() = true;
   internal::ResetThreads();
 }
 

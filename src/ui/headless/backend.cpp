@@ -38,6 +38,7 @@ struct State {
   Node* focus = nullptr;
   PopupMenu* openMenu = nullptr;
   int defaultWindows = 0;
+  bool chineseDisplay = true;
 };
 
 State& S() {
@@ -186,6 +187,9 @@ PopupMenu*& OpenMenuPointer() {
 }
 int& DefaultWindows() {
   return S().defaultWindows;
+}
+bool& ChineseDisplay() {
+  return S().chineseDisplay;
 }
 
 void OnWindow(const std::function<void()>& call) {

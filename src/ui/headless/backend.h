@@ -44,6 +44,8 @@ void MoveFocus(Node* node);
 void ClaimWindowThread();
 PopupMenu*& OpenMenuPointer();
 int& DefaultWindows();
+// The display language the browser engines speak (Chinese at start).
+bool& ChineseDisplay();
 
 bool IsWindowThreadNow();
 // Runs `call` on the window thread (see window_thread.h).

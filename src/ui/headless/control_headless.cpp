@@ -124,7 +124,10 @@ bool Control::Visible() const {
 }
 
 void Control::SetVisible(bool visible) {
-  in::With(*this, [&](Node& n) { n.visible = visible; });
+  in::With(*this, [&](Node& n) {
+    n.visible = visible;
+    if (visible) ++n.shows;
+  });
 }
 
 bool Control::Enabled() const {

@@ -48,12 +48,30 @@ void DismissMenu();
 
 // The browser reports a status text / asks for a new window / asks for a
 // context menu (returns what the handler answered; true without a handler).
+// Status texts go through the engine's status-text rules (ui/browser_status.h)
+// with the engine idle or not as its reported events tell.
 bool ReportStatusText(WebBrowser& browser, std::string_view text);
+// The WebBrowser control's navigation events, for the top-level document
+// unless said otherwise, in the order an engine raises them.
+enum class EngineEvent {
+  BeforeNavigate,    // BeforeNavigate2 of the control: a new load starts
+  DownloadBegin,     // DownloadBegin
+  DownloadComplete,  // DownloadComplete
+  NavigateComplete,  // NavigateComplete2
+  FrameComplete,     // DocumentComplete of a frame's document
+  DocumentComplete,  // DocumentComplete of the control's own document
+};
+bool ReportEngineEvent(WebBrowser& browser, EngineEvent event);
+// The browser's engine as new: nothing loaded, nothing learned of its texts.
+void RestartEngine(WebBrowser& browser);
+// The display language the engines speak: Chinese (at start) or another.
+void SetChineseDisplay(bool chinese);
 struct NewWindowOutcome {
   bool handled = false;          // the event was raised
   bool cancelled = false;        // the handler cancelled the request
   WebBrowser* target = nullptr;  // the browser the handler gave, which navigated to the url
   bool defaultCourse = false;    // no target and not cancelled: an ordinary browser window opened
+  bool shownBeforeGiven = false;  // the handler showed the given browser before the engine had it
 };
 NewWindowOutcome ReportNewWindow(WebBrowser& browser, std::string_view url);
 bool ReportContextMenu(WebBrowser& browser);

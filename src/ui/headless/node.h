@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/browser_status.h"
 #include "ui/control.h"
 #include "ui/pictures.h"
 
@@ -29,6 +30,7 @@ struct Node {
   int page = -1;
   Rect place;
   bool visible = true;
+  int shows = 0;  // calls that showed it (Show, SetVisible(true))
   bool enabled = true;
   std::string text;
   Color textColor = kBlack;
@@ -53,8 +55,11 @@ struct Node {
   // tab control
   std::vector<std::string> pages;
   int currentPage = 0;
-  // web browser
+  // web browser: its address, and its engine as the reported events tell it
   std::string address;
+  EngineReadiness engine;
+  std::shared_ptr<EngineStatusTexts> statusTexts;
+  bool statusTextsChinese = true;
   // timer
   int interval = 0;
   std::int64_t due = 0;

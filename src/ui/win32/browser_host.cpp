@@ -11,6 +11,9 @@
 
 #include <utility>
 
+#include "ui/browser_status.h"
+#include "ui/win32/wide.h"
+
 namespace vexo::ui::win32 {
 namespace {
 
@@ -32,10 +35,16 @@ class Site final : public IOleClientSite,
                    public IDispatch {
  public:
   Site(HWND window, BrowserEvents events, EngineProbe probe)
-      : window_(window), events_(std::move(events)), probe_(std::move(probe)) {}
+      : window_(window),
+        events_(std::move(events)),
+        probe_(std::move(probe)),
+        texts_(probe_.chineseDisplay) {}
 
   // The host lets go of the engine: no more questions to it.
-  void ForgetEngine() { probe_ = {}; }
+  void ForgetEngine() {
+    probe_.idle = nullptr;
+    probe_.topLevel = nullptr;
+  }
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -186,11 +195,15 @@ class Site final : public IOleClientSite,
       case DISPID_STATUSTEXTCHANGE:
         if (params->cArgs >= 1 && args[0].vt == VT_BSTR) StatusText(args[0].bstrVal);
         return S_OK;
+      case DISPID_BEFORENAVIGATE2:
+        // [6] the browser that navigates (the control, or one of its frames), [0] the cancel flag.
+        if (params->cArgs >= 7 && args[6].vt == VT_DISPATCH && IsTopLevel(args[6].pdispVal))
+          texts_.NavigationStarted(events_.statusText);
+        return S_OK;
       case DISPID_DOCUMENTCOMPLETE:
         // [1] the document's browser (the control, or one of its frames), [0] its address.
-        if (params->cArgs >= 2 && args[1].vt == VT_DISPATCH && IsTopLevel(args[1].pdispVal) &&
-            events_.statusText)
-          events_.statusText(kDocumentDoneStatus);
+        if (params->cArgs >= 2 && args[1].vt == VT_DISPATCH)
+          texts_.DocumentComplete(IsTopLevel(args[1].pdispVal));
         return S_OK;
       case DISPID_NEWWINDOW2:
         // [1] the out browser, [0] the cancel flag.
@@ -216,15 +229,9 @@ class Site final : public IOleClientSite,
  private:
   ~Site() = default;
 
-  // The engine's own end-of-document text is language-dependent ("完成",
-  // "Done", ...) and comes while the engine is idle: texts of an idle engine
-  // and the engine's own "完成" are dropped, so that DocumentComplete alone
-  // reports the end, once, on any display language.
   void StatusText(BSTR text) {
-    if (!events_.statusText) return;
-    std::wstring heard = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
-    if (heard == kDocumentDoneStatus || (probe_.idle && probe_.idle())) return;
-    events_.statusText(heard);
+    const std::wstring heard = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
+    texts_.StatusText(FromWide(heard), probe_.idle && probe_.idle(), events_.statusText);
   }
 
   bool IsTopLevel(IDispatch* document) const {
@@ -249,6 +256,7 @@ class Site final : public IOleClientSite,
   HWND window_;
   BrowserEvents events_;
   EngineProbe probe_;
+  EngineStatusTexts texts_;
   int pairedKind_ = 0;  // the kind of the last new-window event handled
 };
 #pragma GCC diagnostic pop
@@ -441,6 +449,10 @@ class Host final : public BrowserHost {
 };
 
 }  // namespace
+
+bool ChineseDisplayLanguage() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
+}
 
 IDispatch* CreateBrowserSite(HWND window, BrowserEvents events, EngineProbe probe) {
   return static_cast<IDispatch*>(new Site(window, std::move(events), std::move(probe)));

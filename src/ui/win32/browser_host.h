@@ -13,14 +13,14 @@
 
 namespace vexo::ui::win32 {
 
-// The status text that stands for the end of a document, whatever the
-// engine's own (localised) text for it: one per finished top-level document.
-inline constexpr wchar_t kDocumentDoneStatus[] = L"完成";
+// True when the user's display language is Chinese: the engine then says
+// "完成" itself at the end of a load.
+bool ChineseDisplayLanguage();
 
 struct BrowserEvents {
-  // The engine's status texts, except its own end-of-document text (and any
-  // text while it is idle); kDocumentDoneStatus when a document is complete.
-  std::function<void(const std::wstring& text)> statusText;
+  // The engine's status texts in GBK, its end-of-load text as "完成" on any
+  // display language (ui/browser_status.h).
+  std::function<void(const std::string& text)> statusText;
   // A page asks for a new window (NewWindow3, or NewWindow2 from an engine
   // without it; one call per request). The handler may put an AddRef'd browser
   // application object into *target (after releasing what is there); leaving
@@ -36,6 +36,8 @@ struct EngineProbe {
   std::function<bool()> idle;
   // The document of an event is the control's own (not a frame's).
   std::function<bool(IDispatch* document)> topLevel;
+  // The engine speaks Chinese: its texts are handed on as they are.
+  bool chineseDisplay = ChineseDisplayLanguage();
 };
 
 // The object that answers the control's questions and receives its events

@@ -15,11 +15,11 @@ namespace {
 
 BrowserEvents EventsFor(Node* node) {
   BrowserEvents events;
-  events.statusText = [node](const std::wstring& text) {
+  events.statusText = [node](const std::string& text) {
     auto* browser = static_cast<WebBrowser*>(node->owner);
     if (!browser || !browser->onStatusTextChange) return;
     auto handler = browser->onStatusTextChange;
-    handler(FromWide(text));
+    handler(text);
   };
   events.newWindow = [node](const std::wstring& url, IDispatch** target, bool* cancel) {
     auto* browser = static_cast<WebBrowser*>(node->owner);
@@ -27,15 +27,18 @@ BrowserEvents EventsFor(Node* node) {
     NewWindowRequest request;
     request.url = FromWide(url);
     request.cancel = *cancel;
+    // The out parameter is filled while the handler runs, before it shows the browser.
+    request.giveToEngine = [target](WebBrowser& given) {
+      Node* n = given.node();
+      IDispatch* app = n && n->browser ? n->browser->Application() : nullptr;
+      if (!app) return false;  // a copy without a control: the request takes its default course
+      if (*target) (*target)->Release();
+      *target = app;
+      return true;
+    };
     auto handler = browser->onNewWindow;
     handler(request);
     *cancel = request.cancel;
-    Node* given = request.target ? request.target->node() : nullptr;
-    if (!given || !given->browser) return;
-    IDispatch* app = given->browser->Application();
-    if (!app) return;  // a copy without a control: the request takes its default course
-    if (*target) (*target)->Release();
-    *target = app;
   };
   events.contextMenu = [node] {
     auto* browser = static_cast<WebBrowser*>(node->owner);

@@ -16,11 +16,13 @@
 #include "app/form/popup_host_window.h"
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "program/navigation.h"
+#include "page_loads.h"
 #include "platform/codepage.h"
 #include "play/play_bind.h"
 #include "play/play_routing.h"
 #include "play/popup_catch.h"
+#include "program/navigation.h"
+#include "ui/browser_status.h"
 #include "ui/win32/browser_host.h"
 #include "ui/win32/node.h"
 #include "ui/window_thread.h"
@@ -105,12 +107,92 @@ TEST_F(Win32Playback, ThePastedLinkGoesToTheBrowserAndItsStatusTextsAreGathered)
   EXPECT_FALSE(IsWindowVisible(HwndOf(form.正在播放浏览器)));
   EXPECT_TRUE(IsWindowVisible(HwndOf(form.正在播放BN)));
 
-  // Texts arrive in GBK; the engine's own end-of-document text is not one of them.
+  // The texts reach the page through the host's own site, which asks the
+  // engine (none here, so never idle): on a Chinese display language in GBK
+  // exactly as reported, "完成" included; on another they wait for the end
+  // of a load that never comes (the table below raises whole loads).
   RaiseStatus(form.正在播放浏览器, L"正在打开网页 http://127.0.0.1/");
   RaiseStatus(form.正在播放浏览器, L"完成");
-  EXPECT_EQ(form.判断状态.Text(), "正在打开网页 http://127.0.0.1/");
+  EXPECT_EQ(form.判断状态.Text(),
+            ui::win32::ChineseDisplayLanguage() ? "正在打开网页 http://127.0.0.1/完成" : "");
   EXPECT_EQ(Wide(form.判断状态.Text()), WindowText(HwndOf(form.判断状态)));
   EXPECT_TRUE(IsWindowVisible(HwndOf(form.载入图片框)));
+}
+
+std::wstring WideOfUtf8(const std::string& utf8) {
+  const std::u16string wide = platform::MultiByteToWide(platform::kCodePageUtf8, utf8);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+// Each row of the page-load table (tests/integration/play/page_loads.txt):
+// after a play from the address box, the events are raised through the
+// browser site's DWebBrowserEvents2 interface, in the row's display language,
+// the site asking a stand-in engine whose ready state follows the events as
+// documented; the real 正在播放浏览器 is shown after the step the row names.
+TEST_F(Win32Playback, EveryPageLoadOfTheTableShowsTheBrowserWhereTheRowSays) {
+  std::string error;
+  const auto rows = page_loads::ReadPageLoads(
+      std::string(VEXO_SOURCE_DIR) + "/tests/integration/play/page_loads.txt", &error);
+  ASSERT_TRUE(rows) << error;
+  ASSERT_FALSE(rows->empty());
+  MainWindow& form = MainForm();
+  const HWND browserWindow = HwndOf(form.正在播放浏览器);
+  for (const page_loads::PageLoad& row : *rows) {
+    SCOPED_TRACE(row.name);
+    PressPlay("http://127.0.0.1/movie.mp4");
+    ASSERT_FALSE(IsWindowVisible(browserWindow));
+    const std::string address = form.正在播放浏览器.Address();
+
+    test::FakeApplication control, frame;  // the engine's browsers as its events name them
+    ui::EngineReadiness engine;
+    ui::win32::BrowserEvents events;
+    events.statusText = [&](const std::string& text) { form.正在播放浏览器.onStatusTextChange(text); };
+    ui::win32::EngineProbe probe;
+    probe.idle = [&] { return engine.Idle(); };
+    probe.topLevel = [&](IDispatch* browser) { return browser == &control; };
+    probe.chineseDisplay = row.Chinese();
+    IDispatch* site = ui::win32::CreateBrowserSite(browserWindow, events, probe);
+
+    int shownAfter = 0;
+    for (size_t i = 0; i < row.steps.size(); ++i) {
+      const page_loads::Step& step = row.steps[i];
+      SCOPED_TRACE(step.line);
+      HRESULT raised = S_OK;
+      switch (step.kind) {
+        case page_loads::StepKind::Status:
+          raised =
+              test::RaiseStatusText(site, WideOfUtf8(page_loads::WithAddress(step.text, address)).c_str());
+          break;
+        case page_loads::StepKind::BeforeNavigate:
+          engine.NavigationStarted();
+          raised = test::RaiseBeforeNavigate2(site, &control);
+          break;
+        case page_loads::StepKind::DownloadBegin:
+          engine.DownloadBegin();
+          test::RaiseEvent(site, DISPID_DOWNLOADBEGIN, nullptr, 0);
+          break;
+        case page_loads::StepKind::DownloadComplete:
+          engine.DownloadComplete();
+          test::RaiseEvent(site, DISPID_DOWNLOADCOMPLETE, nullptr, 0);
+          break;
+        case page_loads::StepKind::NavigateComplete:
+          test::RaiseNavigateComplete2(site, &control);
+          break;
+        case page_loads::StepKind::FrameComplete:
+        case page_loads::StepKind::DocumentComplete: {
+          const bool top = step.kind == page_loads::StepKind::DocumentComplete;
+          engine.DocumentComplete(top);
+          raised = test::RaiseDocumentComplete(site, top ? &control : &frame);
+          break;
+        }
+      }
+      EXPECT_EQ(raised, S_OK);
+      if (shownAfter == 0 && IsWindowVisible(browserWindow)) shownAfter = static_cast<int>(i) + 1;
+    }
+    EXPECT_EQ(shownAfter, row.revealAfter) << "0: never shown";
+    EXPECT_EQ(IsWindowVisible(HwndOf(form.载入图片框)) != FALSE, row.revealAfter == 0);
+    site->Release();
+  }
 }
 
 TEST_F(Win32Playback, ACloudFileShowsTheBrowserAtOnce) {

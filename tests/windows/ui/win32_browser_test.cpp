@@ -20,119 +20,97 @@ namespace {
 using ui::win32::BrowserEvents;
 using ui::win32::CreateBrowserSite;
 
-// A stand-in for a browser's application object, counting its references.
-// COM interfaces have no virtual destructors by design.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-struct FakeApplication : IDispatch {
-  ULONG refs = 1;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                   UINT*) override {
-    return E_NOTIMPL;
-  }
-};
-#pragma GCC diagnostic pop
-
+using test::FakeApplication;
+using test::RaiseBeforeNavigate2;
+using test::RaiseDocumentComplete;
 using test::RaiseEvent;
 using test::RaiseNewWindow2;
 using test::RaiseNewWindow3;
 using test::RaiseStatusText;
 
-HRESULT RaiseDocumentComplete(IDispatch* site, IDispatch* document) {
-  VARIANT args[2];
-  VARIANT address;
-  address.vt = VT_BSTR;
-  address.bstrVal = SysAllocString(L"http://127.0.0.1/playapi.php");
-  args[0].vt = VT_BYREF | VT_VARIANT;
-  args[0].pvarVal = &address;
-  args[1].vt = VT_DISPATCH;
-  args[1].pdispVal = document;
-  const HRESULT result = RaiseEvent(site, DISPID_DOCUMENTCOMPLETE, args, 2);
-  SysFreeString(address.bstrVal);
-  return result;
-}
-
-TEST(Win32BrowserSite, StatusTextArrivesWhole) {
-  std::wstring seen = L"none";
+TEST(Win32BrowserSite, StatusTextArrivesWholeInGbk) {
+  std::string seen = "none";
   BrowserEvents events;
-  events.statusText = [&](const std::wstring& text) { seen = text; };
-  IDispatch* site = CreateBrowserSite(nullptr, events);
+  events.statusText = [&](const std::string& text) { seen = text; };
+  ui::win32::EngineProbe probe;
+  probe.chineseDisplay = true;
+  IDispatch* site = CreateBrowserSite(nullptr, events, probe);
   EXPECT_EQ(RaiseStatusText(site, L"正在打开网页 http://127.0.0.1/"), S_OK);
-  EXPECT_EQ(seen, L"正在打开网页 http://127.0.0.1/");
+  EXPECT_EQ(seen, "正在打开网页 http://127.0.0.1/");
   site->Release();
 }
 
-// One finished top-level document gives one "完成", whatever the engine says
-// itself at the end: the engine's texts while idle, and its own "完成", are
-// dropped; frames' documents add nothing.
-TEST(Win32BrowserSite, TheEndOfADocumentIsOneDoneOnAnyLanguage) {
+// How the site reads the engine: a Chinese engine's texts pass as they are,
+// idle or not; another engine's end-of-load text is the first it reports
+// while idle after the control's own DocumentComplete (a frame's does not
+// count), and arrives as "完成"; the control's BeforeNavigate2 hands on what
+// waits.
+TEST(Win32BrowserSite, TheEndOfLoadTextArrivesAsDoneOnAnyLanguage) {
   FakeApplication control, frame;
   struct Step {
-    enum { kStatus, kComplete } kind;
+    enum { kStatus, kComplete, kNavigate } kind;
     const wchar_t* text;  // the status text
-    bool idle;            // the engine is idle when the text comes
-    IDispatch* document;  // the completed document's browser
+    bool idle;            // the engine is idle when the event comes
+    IDispatch* browser;   // the document's (or navigating) browser
   };
   struct Case {
     const char* name;
+    bool chinese;
     std::vector<Step> steps;
-    std::vector<std::wstring> heard;
+    std::vector<std::string> heard;
   };
   const std::vector<Case> cases = {
-      {"Chinese system: done text after the event",
+      {"Chinese: every text, idle or not",
+       true,
        {{Step::kStatus, L"正在打开网页 http://127.0.0.1/", false, nullptr},
-        {Step::kComplete, nullptr, false, &control},
-        {Step::kStatus, L"完成", true, nullptr}},
-       {L"正在打开网页 http://127.0.0.1/", L"完成"}},
-      {"Chinese system: done text before the event, engine still busy",
-       {{Step::kStatus, L"完成", false, nullptr}, {Step::kComplete, nullptr, false, &control}},
-       {L"完成"}},
-      {"English system",
-       {{Step::kStatus, L"Opening page http://127.0.0.1/...", false, nullptr},
-        {Step::kComplete, nullptr, false, &control},
-        {Step::kStatus, L"Done", true, nullptr}},
-       {L"Opening page http://127.0.0.1/...", L"完成"}},
-      {"German system, a frame first",
-       {{Step::kStatus, L"Seite wird geöffnet...", false, nullptr},
-        {Step::kComplete, nullptr, false, &frame},
-        {Step::kComplete, nullptr, false, &control},
-        {Step::kStatus, L"Fertig", true, nullptr}},
-       {L"Seite wird geöffnet...", L"完成"}},
-      {"three documents in a row",
-       {{Step::kComplete, nullptr, false, &control},
+        {Step::kStatus, L"完成", false, nullptr},
+        {Step::kComplete, nullptr, true, &control},
         {Step::kStatus, L"完成", true, nullptr},
-        {Step::kComplete, nullptr, false, &control},
+        {Step::kStatus, L"http://127.0.0.1/link", true, nullptr}},
+       {"正在打开网页 http://127.0.0.1/", "完成", "完成", "http://127.0.0.1/link"}},
+      {"English",
+       false,
+       {{Step::kStatus, L"Opening page http://127.0.0.1/...", false, nullptr},
+        {Step::kStatus, L"Done", false, nullptr},
+        {Step::kComplete, nullptr, true, &control},
         {Step::kStatus, L"Done", true, nullptr},
-        {Step::kComplete, nullptr, false, &control}},
-       {L"完成", L"完成", L"完成"}},
+        {Step::kStatus, L"http://127.0.0.1/link", true, nullptr},
+        {Step::kStatus, L"Done", true, nullptr}},
+       {"Opening page http://127.0.0.1/...", "完成", "完成", "http://127.0.0.1/link", "完成"}},
+      {"German, a frame's document first",
+       false,
+       {{Step::kComplete, nullptr, false, &frame},
+        {Step::kStatus, L"Fertig", true, nullptr},
+        {Step::kComplete, nullptr, true, &control},
+        {Step::kStatus, L"Fertig", true, nullptr}},
+       {"完成", "完成"}},
+      {"a frame's navigation does not hand on what waits; the control's does",
+       false,
+       {{Step::kStatus, L"Opening page http://127.0.0.1/...", false, nullptr},
+        {Step::kNavigate, nullptr, false, &frame},
+        {Step::kNavigate, nullptr, false, &control},
+        {Step::kStatus, L"Opening page http://127.0.0.1/b...", false, nullptr}},
+       {"Opening page http://127.0.0.1/..."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::wstring> heard;
+    std::vector<std::string> heard;
     bool idle = false;
     BrowserEvents events;
-    events.statusText = [&](const std::wstring& text) { heard.push_back(text); };
+    events.statusText = [&](const std::string& text) { heard.push_back(text); };
     ui::win32::EngineProbe probe;
     probe.idle = [&] { return idle; };
     probe.topLevel = [&](IDispatch* document) { return document == &control; };
+    probe.chineseDisplay = c.chinese;
     IDispatch* site = CreateBrowserSite(nullptr, events, probe);
     for (const Step& step : c.steps) {
       idle = step.idle;
       if (step.kind == Step::kStatus) {
         EXPECT_EQ(RaiseStatusText(site, step.text), S_OK);
+      } else if (step.kind == Step::kComplete) {
+        EXPECT_EQ(RaiseDocumentComplete(site, step.browser), S_OK);
       } else {
-        EXPECT_EQ(RaiseDocumentComplete(site, step.document), S_OK);
+        EXPECT_EQ(RaiseBeforeNavigate2(site, step.browser), S_OK);
       }
     }
     EXPECT_EQ(heard, c.heard);
@@ -233,7 +211,7 @@ TEST(Win32BrowserSite, MalformedEventArgumentsAreIgnored) {
   bool called = false;
   BrowserEvents events;
   events.newWindow = [&](const std::wstring&, IDispatch**, bool*) { called = true; };
-  events.statusText = [&](const std::wstring&) { called = true; };
+  events.statusText = [&](const std::string&) { called = true; };
   IDispatch* site = CreateBrowserSite(nullptr, events);
   VARIANT args[2];
   args[0].vt = VT_I4;
@@ -244,6 +222,7 @@ TEST(Win32BrowserSite, MalformedEventArgumentsAreIgnored) {
   RaiseEvent(site, DISPID_NEWWINDOW2, args, 0);
   RaiseEvent(site, DISPID_NEWWINDOW3, args, 2);
   RaiseEvent(site, DISPID_DOCUMENTCOMPLETE, args, 2);
+  RaiseEvent(site, DISPID_BEFORENAVIGATE2, args, 2);
   RaiseEvent(site, DISPID_STATUSTEXTCHANGE, args, 1);
   EXPECT_FALSE(called);
   EXPECT_EQ(RaiseEvent(site, 12345, args, 0), DISP_E_MEMBERNOTFOUND);
