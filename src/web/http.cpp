@@ -6,6 +6,7 @@
 #include "web/cookies.h"
 #include "web/encoding.h"
 #include "web/http_request_text.h"
+#include "web/redirect.h"
 #include "web/url.h"
 
 namespace vexo {
@@ -22,7 +23,7 @@ bool IsHttps(std::string_view url) {
 }
 
 std::uint32_t FlagsFor(std::string_view url, bool cookiesGiven, bool noRedirect) {
-  std::uint32_t flags = kFlagReload | kFlagNeedFile;
+  std::uint32_t flags = kFlagReload | kFlagNoCacheWrite;
   if (cookiesGiven) flags |= kFlagNoCookies;
   if (noRedirect) flags |= kFlagNoAutoRedirect;
   flags |= IsHttps(url) ? kFlagSecure : kFlagIgnoreRedirectToHttps;
@@ -55,6 +56,9 @@ struct Request {
 std::optional<Answer> Exchange(const TransportFactory& makeTransport, std::string_view url,
                                const HttpArgs& args, const Request& request, std::string_view agent,
                                const Text& headersToSend, Text& headersOut, Bytes& bodyBytes) {
+  // A CR or LF in the address would write header lines of the server's
+  // choosing (a Location it sent): no such request is made.
+  if (http::HasControlCharacter(url)) return std::nullopt;
   std::unique_ptr<Transport> transport = makeTransport();
   if (!transport) return std::nullopt;
   struct Closer {
@@ -79,8 +83,13 @@ std::optional<Answer> Exchange(const TransportFactory& makeTransport, std::strin
   answer.body = ReadBody(*transport, request.deadline);
   answer.rawHeaders = transport->RawHeaders();
   answer.redirectsFollowed = transport->RedirectsFollowed();
-  if (transport->Abandoned() || RequestClock::now() >= request.deadline || answer.body.size() > kMaxBodyBytes)
-    answer = Answer{.body = {}, .rawHeaders = {}, .redirectsFollowed = answer.redirectsFollowed};
+  // A body shorter than the length its headers announce was cut off: the
+  // half of a page is no answer either.
+  const std::optional<std::uint64_t> announced = http::AnnouncedLength(answer.rawHeaders);
+  if (transport->Abandoned() || RequestClock::now() >= request.deadline ||
+      answer.body.size() > kMaxBodyBytes || (announced && answer.body.size() < *announced))
+    return Answer{.body = {}, .rawHeaders = {}, .redirectsFollowed = answer.redirectsFollowed};
+  transport->Commit();
   return answer;
 }
 
@@ -99,12 +108,15 @@ Bytes Fetch(std::string_view firstUrl, const HttpArgs& args, bool asText, const 
   Text url(firstUrl);
   Request request{.method = args.method, .flags = 0, .redirectsLeft = 0, .deadline = DeadlineOf(args)};
   int redirectsLeft = kMaxRedirects;
-  bool downgraded = false;  // an https address sent on to http: no body, no cookie line
+  // An https address sent on to http: no body, and no Cookie, Authorization
+  // or Referer line, neither the caller's nor the routine's.
+  bool downgraded = false;
 
   for (;;) {
     const Text agent = http::AgentFrom(headers, RoutineUserAgent);
     const http::CompletedHeaders completed =
-        http::CompleteHeaders(headers, url, downgraded ? std::string_view() : std::string_view(cookies));
+        downgraded ? http::CompleteHeaders(http::WithoutCredentialLines(headers), url, {}, false)
+                   : http::CompleteHeaders(headers, url, cookies, true);
     request.flags = FlagsFor(url, cookiesGiven, args.noRedirect);
     request.redirectsLeft = args.noRedirect ? 0 : redirectsLeft;
     Text sent;
@@ -125,11 +137,13 @@ Bytes Fetch(std::string_view firstUrl, const HttpArgs& args, bool asText, const 
     if (location.empty()) location = answer->rawHeaders;
     if (args.location) *args.location = location;
 
-    if (http::IsMovedPermanently(answer->rawHeaders) && redirectsLeft > 0) {
+    // The path and query of this address go after the Location value, even
+    // when that value has a path of its own. A follow-up to an address with a
+    // control character is refused: this answer is then the result.
+    Text next = location + UrlPath(url);
+    if (http::IsMovedPermanently(answer->rawHeaders) && redirectsLeft > 0 &&
+        !http::HasControlCharacter(next)) {
       --redirectsLeft;
-      // The path and query of this address go after the Location value, even
-      // when that value has a path of its own.
-      Text next = location + UrlPath(url);
       if (IsHttps(url) && !IsHttps(next)) {
         downgraded = true;
         request.method = 0;

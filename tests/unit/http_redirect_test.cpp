@@ -60,9 +60,20 @@ TEST(Redirect, UnusableLocationsAreNotFollowed) {
     EXPECT_EQ(ResolveLocation(from, location), std::nullopt) << location;
 }
 
-TEST(Redirect, CookieLinesAreDropped) {
-  EXPECT_EQ(WithoutCookieLines("Referer: r\r\nCookie: a=1\r\nAccept: */*\r\ncookie: b=2"),
-            "Referer: r\r\nAccept: */*");
+TEST(Redirect, CredentialLinesAndTheRefererAreDropped) {
+  EXPECT_EQ(WithoutCredentialLines("Referer: r\r\nCookie: a=1\r\nAccept: */*\r\ncookie: b=2\r\n"
+                                   "AUTHORIZATION: Basic eA==\r\nX-Referer-Kept: 1"),
+            "Accept: */*\r\nX-Referer-Kept: 1");
+}
+
+// A bare CR, LF, NUL or DEL anywhere in a Location: not followed, so none of
+// it reaches a request line (WinINet would put a bare CR on the wire).
+TEST(Redirect, LocationsWithAControlCharacterAreNotFollowed) {
+  const Address from{.secure = false, .host = "a", .port = 80, .object = "/"};
+  for (const std::string& location :
+       {std::string("/cr\rX-Injected:%20yes"), std::string("http://b/\nX: 1"), std::string("/a\0b", 4),
+        std::string("http://b\x7f/"), std::string("/tab\there"), std::string("\x1b[0m")})
+    EXPECT_EQ(ResolveLocation(from, location), std::nullopt) << location;
 }
 
 }  // namespace
