@@ -156,6 +156,9 @@ Bytes Fetch(std::string_view firstUrl, const HttpArgs& args, bool asText, const 
     if (!asText) return std::move(answer->body);
     Bytes text = http::IsUtf8Answer(answer->body, answer->rawHeaders) ? Utf8BytesToGbk(answer->body)
                                                                       : std::move(answer->body);
+    // The conversion is part of the call: an answer it takes past the
+    // deadline is none, like one that came too late.
+    if (RequestClock::now() >= request.deadline) return {};
     if (const auto zero = text.find('\0'); zero != Bytes::npos) text.resize(zero);
     return text;
   }
