@@ -31,13 +31,13 @@ std::uint32_t FlagsFor(std::string_view url, bool cookiesGiven, bool noRedirect)
 }
 
 // The body up to its end, the deadline or the cap, whichever comes first.
-Bytes ReadBody(Transport& transport, RequestClock::time_point deadline) {
+Bytes ReadBody(Transport& transport, RequestClock::time_point deadline, std::uint64_t maxBody) {
   Bytes body;
   if (transport.Read(body) == 0) return body;
   // Once the answer has begun, its announced size spares the regrowing.
-  if (const auto announced = transport.ContentLength(); announced && *announced <= kMaxBodyBytes)
+  if (const auto announced = transport.ContentLength(); announced && *announced <= maxBody)
     body.reserve(static_cast<std::size_t>(*announced));
-  while (body.size() <= kMaxBodyBytes && RequestClock::now() < deadline && transport.Read(body) != 0) {
+  while (body.size() <= maxBody && RequestClock::now() < deadline && transport.Read(body) != 0) {
   }
   return body;
 }
@@ -48,6 +48,7 @@ struct Request {
   std::uint32_t flags = 0;
   int redirectsLeft = 0;  // for the transport's own following
   RequestClock::time_point deadline;
+  std::uint64_t maxBody = kMaxBodyBytes;
 };
 
 // Steps 3 to 10 of one request: nullopt when a handle cannot be opened, and
@@ -66,6 +67,7 @@ std::optional<Answer> Exchange(const TransportFactory& makeTransport, std::strin
     ~Closer() { t.Close(); }
   } closer{*transport};
   transport->Limit(request.deadline, request.redirectsLeft);
+  transport->LimitBody(request.maxBody);
 
   std::optional<std::string> proxyList;
   if (args.proxy) proxyList = "http=" + *args.proxy;
@@ -80,14 +82,14 @@ std::optional<Answer> Exchange(const TransportFactory& makeTransport, std::strin
   // A failed send is not examined: the answer is then simply empty.
   transport->Send(headersOut, withBody ? std::string_view(bodyBytes) : std::string_view());
   Answer answer;
-  answer.body = ReadBody(*transport, request.deadline);
+  answer.body = ReadBody(*transport, request.deadline, request.maxBody);
   answer.rawHeaders = transport->RawHeaders();
   answer.redirectsFollowed = transport->RedirectsFollowed();
   // A body shorter than the length its headers announce was cut off: the
   // half of a page is no answer either.
   const std::optional<std::uint64_t> announced = http::AnnouncedLength(answer.rawHeaders);
   if (transport->Abandoned() || RequestClock::now() >= request.deadline ||
-      answer.body.size() > kMaxBodyBytes || (announced && answer.body.size() < *announced))
+      answer.body.size() > request.maxBody || (announced && answer.body.size() < *announced))
     return Answer{.body = {}, .rawHeaders = {}, .redirectsFollowed = answer.redirectsFollowed};
   transport->Commit();
   return answer;
@@ -106,7 +108,11 @@ Bytes Fetch(std::string_view firstUrl, const HttpArgs& args, bool asText, const 
   Bytes bodyBytes = args.bodyBytes ? *args.bodyBytes : Bytes();
   Text location = args.location ? *args.location : Text();
   Text url(firstUrl);
-  Request request{.method = args.method, .flags = 0, .redirectsLeft = 0, .deadline = DeadlineOf(args)};
+  Request request{.method = args.method,
+                  .flags = 0,
+                  .redirectsLeft = 0,
+                  .deadline = DeadlineOf(args),
+                  .maxBody = MaxBodyBytes(args.kind)};
   int redirectsLeft = kMaxRedirects;
   // An https address sent on to http: no body, and no Cookie, Authorization
   // or Referer line, neither the caller's nor the routine's.

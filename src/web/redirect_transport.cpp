@@ -21,12 +21,15 @@ class RedirectFollowingTransport final : public Transport {
     budget_ = redirects;
   }
 
+  void LimitBody(std::uint64_t bytes) override { maxBody_ = bytes; }
+
   bool Open(std::string_view agent, const std::optional<std::string>& proxyList) override {
     agent_ = agent;
     proxyList_ = proxyList;
     wire_ = MakeWireTransport(options_);
     if (!wire_) return false;
     wire_->Limit(deadline_, 0);
+    wire_->LimitBody(maxBody_);
     return wire_->Open(agent_, proxyList_);
   }
 
@@ -115,6 +118,7 @@ class RedirectFollowingTransport final : public Transport {
     wire_ = MakeWireTransport(options_);
     if (!wire_) return false;
     wire_->Limit(deadline_, 0);
+    wire_->LimitBody(maxBody_);
     if (!wire_->Open(agent_, proxyList_) || !wire_->Connect(at_.host, at_.port) ||
         !wire_->OpenRequest(verb_, at_.object, WireFlags())) {
       broken_ = true;  // a hop that cannot be opened: no answer
@@ -144,6 +148,7 @@ class RedirectFollowingTransport final : public Transport {
   std::unique_ptr<Transport> wire_;
   RequestClock::time_point deadline_ = RequestClock::time_point::max();
   int budget_ = 0, followed_ = 0;
+  std::uint64_t maxBody_ = kMaxBodyBytes;
   bool broken_ = false;
   std::string agent_;
   std::optional<std::string> proxyList_;

@@ -65,6 +65,9 @@ class Transport {
     (void)deadline;
     (void)redirects;
   }
+  // Set before Open: an answer whose body passes `bytes` is abandoned
+  // (kMaxBodyBytes when not set).
+  virtual void LimitBody(std::uint64_t bytes) { (void)bytes; }
   // Redirects followed for this exchange.
   virtual int RedirectsFollowed() const { return 0; }
   // Whether the answer was cut short (deadline, body or header cap): the

@@ -114,6 +114,7 @@ class CurlTransport final : public Transport {
   std::string RawHeaders() override { return rawHeaders_; }
 
   void Limit(RequestClock::time_point deadline, int) override { deadline_ = deadline; }
+  void LimitBody(std::uint64_t bytes) override { maxBody_ = std::min(bytes, kMaxBodyBytes); }
   bool Abandoned() const override { return abandoned_; }
 
   void Close() override {
@@ -190,7 +191,7 @@ class CurlTransport final : public Transport {
   void PrepareSink() {
     sinkPrepared_ = true;
     const auto length = ContentLength();
-    if (!length || *length > kMaxBodyBytes) return;
+    if (!length || *length > maxBody_) return;
     sink_->reserve(sink_->size() + static_cast<std::size_t>(*length));
     constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
     if (*length < 4 * kHugePage) return;
@@ -210,7 +211,7 @@ class CurlTransport final : public Transport {
     auto* transport = static_cast<CurlTransport*>(self);
     const std::size_t n = size * count;
     if (!transport->sink_) return 0;  // ends the transfer rather than lose bytes
-    if (transport->received_ + n > kMaxBodyBytes) return transport->Abandon();
+    if (transport->received_ + n > transport->maxBody_) return transport->Abandon();
     try {
       if (!transport->sinkPrepared_) transport->PrepareSink();
       transport->sink_->append(data, n);
@@ -259,6 +260,7 @@ class CurlTransport final : public Transport {
   RequestClock::time_point deadline_ = RequestClock::time_point::max();
   bool abandoned_ = false;
   std::uint64_t received_ = 0;  // body bytes of this answer so far
+  std::uint64_t maxBody_ = kMaxBodyBytes;
 };
 
 }  // namespace

@@ -74,6 +74,7 @@ struct Exchange {
   bool cut = false;
   RequestClock::time_point deadline = RequestClock::time_point::max();
   TransportOptions timeouts;  // the caller's own; the deadline only shortens them
+  std::uint64_t maxBody = kMaxBodyBytes;
 
   // The caller gives up (deadline passed, or closed early): a pending call
   // is aborted by closing its handle; the helper closes the rest.
@@ -147,7 +148,7 @@ struct Exchange {
       rawHeaders = std::move(raw);
       contentLength = length;
       headersIn = true;
-      if (length && *length <= kMaxBodyBytes) {
+      if (length && *length <= maxBody) {
         try {
           answer.reserve(static_cast<std::size_t>(*length));
         } catch (const std::bad_alloc&) {
@@ -168,7 +169,7 @@ struct Exchange {
         {
           std::lock_guard lock(mutex);
           // Unread bytes past the cap: nobody is taking the answer in.
-          if (answer.size() + read > kMaxBodyBytes) {
+          if (answer.size() + read > maxBody) {
             over = true;
             break;
           }
@@ -197,6 +198,10 @@ class WinInetTransport final : public Transport {
   ~WinInetTransport() override { Close(); }
 
   void Limit(RequestClock::time_point deadline, int) override { deadline_ = deadline; }
+  void LimitBody(std::uint64_t bytes) override {
+    std::lock_guard lock(exchange_->mutex);
+    exchange_->maxBody = std::min(bytes, kMaxBodyBytes);
+  }
 
   bool Open(std::string_view agent, const std::optional<std::string>& proxyList) override {
     const std::wstring agentW = Wide(agent);

@@ -228,8 +228,29 @@ TEST(HttpWire, LongRawHeadersAreReadWhole) {
   EXPECT_EQ(location, Lab().HttpBase() + "/lab/landing/long");
 }
 
+// Each kind of request has a body cap that fits what it needs: past it the
+// call is a failed one; a big body of a kind that allows it arrives whole.
+TEST(HttpWire, BodiesPastTheirKindsCapFail) {
+  const struct {
+    RequestKind kind;
+    int mb;
+    bool arrives;
+  } cases[] = {
+      {RequestKind::kPicture, 2, false},   {RequestKind::kAnswer, 2, true},
+      {RequestKind::kAnswer, 9, false},    {RequestKind::kSearchPage, 9, false},
+      {RequestKind::kSearchPage, 7, true}, {RequestKind::kDownload, 9, true},
+  };
+  for (const auto& c : cases) {
+    const std::string url = Lab().HttpBase() + "/lab/big?mb=" + std::to_string(c.mb);
+    const Bytes body = HttpFetchBytes(url, {.kind = c.kind}, Lab().Transport());
+    EXPECT_EQ(body.size(), c.arrives ? static_cast<std::size_t>(c.mb) * 1024 * 1024 : 0u)
+        << static_cast<int>(c.kind) << " " << c.mb;
+  }
+}
+
 TEST(HttpWire, HugeBodyArrivesWhole) {
-  const Bytes body = HttpFetchBytes(Lab().HttpBase() + "/lab/big?mb=64", {}, Lab().Transport());
+  const Bytes body = HttpFetchBytes(Lab().HttpBase() + "/lab/big?mb=64", {.kind = RequestKind::kDownload},
+                                    Lab().Transport());
   ASSERT_EQ(body.size(), 64u * 1024 * 1024);
   for (const std::size_t at : {std::size_t{0}, std::size_t{65535}, std::size_t{65536}, body.size() - 1})
     EXPECT_EQ(static_cast<unsigned char>(body[at]), static_cast<unsigned char>((at % 65536) * 7 + 1)) << at;

@@ -447,5 +447,24 @@ TEST(HttpRoutine, MovedToAnAddressWithAControlCharacterIsNotFollowed) {
   EXPECT_TRUE(direct.sent.empty());
 }
 
+// The body cap of each kind: up to it an answer, past it none.
+TEST(HttpRoutine, BodyCapPerKind) {
+  for (const RequestKind kind : {RequestKind::kAnswer, RequestKind::kSearchPage, RequestKind::kPicture}) {
+    const std::size_t cap = static_cast<std::size_t>(MaxBodyBytes(kind));
+    for (const std::size_t size : {cap, cap + 1}) {
+      Script script;
+      script.answers.push_back(
+          {"HTTP/1.1 200 OK\r\nSet-Cookie: s=1; path=/\r\n\r\n", std::string(size, 'b')});
+      Text newCookies;
+      const Bytes body =
+          HttpFetchBytes("http://a.example/", {.newCookies = &newCookies, .kind = kind}, script.Factory());
+      EXPECT_EQ(body.size(), size <= cap ? size : 0u) << static_cast<int>(kind);
+      EXPECT_EQ(newCookies, size <= cap ? "s=1" : "") << static_cast<int>(kind);
+    }
+  }
+  EXPECT_LE(MaxBodyBytes(RequestKind::kPicture), MaxBodyBytes(RequestKind::kAnswer));
+  EXPECT_EQ(MaxBodyBytes(RequestKind::kDownload), kMaxBodyBytes);
+}
+
 }  // namespace
 }  // namespace vexo
