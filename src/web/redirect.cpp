@@ -69,6 +69,26 @@ std::optional<Text> LocationHeader(std::string_view rawHeaders) {
   return std::nullopt;
 }
 
+Text WithStoredCookies(std::string_view headerText, std::string_view cookies) {
+  Text out;
+  bool added = false;
+  for (const Text& line : Split(headerText, "\r\n")) {
+    if (!out.empty()) out += "\r\n";
+    out += line;
+    if (!added && StartsWithIgnoringCase(line, "cookie:")) {
+      out += "; ";
+      out += cookies;
+      added = true;
+    }
+  }
+  if (!added) {
+    if (!out.empty()) out += "\r\n";
+    out += "Cookie: ";
+    out += cookies;
+  }
+  return out;
+}
+
 bool HasControlCharacter(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {
     const auto b = static_cast<unsigned char>(c);

@@ -29,6 +29,9 @@ std::optional<Address> ResolveLocation(const Address& from, std::string_view loc
 // The header text without the lines that must not leave TLS for plain http:
 // Cookie, Authorization and Referer (which names the https address).
 Text WithoutCredentialLines(std::string_view headerText);
+// The header text with `cookies` added: to the first Cookie line where there
+// is one (a client sends one Cookie line), else as a line of its own.
+Text WithStoredCookies(std::string_view headerText, std::string_view cookies);
 // Whether the text holds a control character (CR, LF, NUL, ...): such an
 // address or Location is refused, never put on the wire.
 bool HasControlCharacter(std::string_view text);

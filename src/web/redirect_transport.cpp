@@ -135,7 +135,7 @@ class RedirectFollowingTransport final : public Transport {
     if (!UsesStore()) return wire_->Send(headers_, body_);
     const Text line = http::StoredCookieLine(at_);
     if (line.empty()) return wire_->Send(headers_, body_);
-    return wire_->Send(headers_ + (headers_.empty() ? "Cookie: " : "\r\nCookie: ") + line, body_);
+    return wire_->Send(http::WithStoredCookies(headers_, line), body_);
   }
 
   void TakeCookiesOfHop() {

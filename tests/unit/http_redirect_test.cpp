@@ -66,6 +66,13 @@ TEST(Redirect, CredentialLinesAndTheRefererAreDropped) {
             "Accept: */*\r\nX-Referer-Kept: 1");
 }
 
+TEST(Redirect, StoredCookiesJoinTheCallersCookieLine) {
+  EXPECT_EQ(WithStoredCookies("", "s=1"), "Cookie: s=1");
+  EXPECT_EQ(WithStoredCookies("Accept: */*", "s=1; t=2"), "Accept: */*\r\nCookie: s=1; t=2");
+  EXPECT_EQ(WithStoredCookies("A: 1\r\ncookie: own=1\r\nB: 2\r\nCookie: x=9", "s=1"),
+            "A: 1\r\ncookie: own=1; s=1\r\nB: 2\r\nCookie: x=9");
+}
+
 // A bare CR, LF, NUL or DEL anywhere in a Location: not followed, so none of
 // it reaches a request line (WinINet would put a bare CR on the wire).
 TEST(Redirect, LocationsWithAControlCharacterAreNotFollowed) {
