@@ -86,3 +86,33 @@ void BM_UnescapeUnicodeQuotes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_UnescapeUnicodeQuotes)->Apply(WorstCaseSizes);
+
+// A sought text that grows with the text and nearly matches everywhere: each
+// doubling of both must double the time, not quadruple it.
+void BM_FindLongSoughtText(benchmark::State& state) {
+  const size_t size = static_cast<size_t>(state.range(0));
+  const std::string text(size, 'a');
+  const std::string sought = std::string(size / 8, 'a') + "b";
+  for (auto _ : state) benchmark::DoNotOptimize(vexo::Find(text, sought, 1, state.range(1) != 0));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FindLongSoughtText)
+    ->ArgsProduct({{256 << 10, 1 << 20, 4 << 20}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same over GBK characters whose second byte is a letter.
+void BM_FindLongSoughtGbkText(benchmark::State& state) {
+  const size_t size = static_cast<size_t>(state.range(0));
+  std::string text;
+  while (text.size() < size) text += "\x81\x41";
+  std::string sought;
+  while (sought.size() < size / 8) sought += "\x81\x41";
+  sought += "\x81\x42";
+  for (auto _ : state) benchmark::DoNotOptimize(vexo::Find(text, sought, 1, true));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FindLongSoughtGbkText)
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Arg(4 << 20)
+    ->Unit(benchmark::kMillisecond);

@@ -136,6 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(!next->object.empty() && next->object.front() == '/');
     }
   }
-  Check(http::WithoutCookieLines(first.raw).size() <= first.raw.size());
+  Check(http::WithoutCredentialLines(first.raw).size() <= first.raw.size());
   return 0;
 }

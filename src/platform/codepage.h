@@ -27,4 +27,8 @@ std::u16string MultiByteToWide(unsigned codePage, std::string_view bytes);
 // effect for UTF-8.
 std::string WideToMultiByte(unsigned codePage, std::u16string_view wide, bool compositeCheck = false);
 
+// UTF-8 bytes to the code page: WideToMultiByte of MultiByteToWide(UTF-8),
+// in one pass where the build has its own converters.
+std::string Utf8ToMultiByte(unsigned codePage, std::string_view utf8, bool compositeCheck = false);
+
 }  // namespace vexo::platform

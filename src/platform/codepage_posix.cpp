@@ -1,13 +1,18 @@
 // Code pages on the Linux build: the same results as the Windows converters
-// for the client's code pages. GBK goes through iconv (CP936) with the
-// Windows code page's extra mappings (the user-defined areas and 0xFF);
-// UTF-8 is our own codec, replacing each maximal invalid subsequence by
-// U+FFFD as the Windows converter does.
+// for the client's code pages. GBK is table-driven: the tables are filled
+// once, at first use, from iconv (CP936) with the Windows code page's extra
+// mappings (the user-defined areas and 0xFF), so that a conversion costs a
+// look-up per character whatever the input (invalid bytes, characters GBK
+// cannot hold) instead of a converter call per character. UTF-8 is our own
+// codec, replacing each maximal invalid subsequence by U+FFFD as the Windows
+// converter does; UTF-8 to GBK goes in one pass without a UTF-16 copy.
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 
 #include "platform/codepage.h"
 #include "platform/gb18030.h"
@@ -197,78 +202,114 @@ class Iconv {
   iconv_t cd_;
 };
 
-// One converter each way per thread: opening one costs more than converting a
-// short name.
-Iconv& GbkDecoder() {
-  thread_local Iconv cv("UTF-16LE", "CP936");
+// Whether iconv converts `in` whole into exactly one UTF-16 unit, or one
+// unit into one or two bytes.
+bool ConvertOne(Iconv& cv, std::string_view in, std::string& out) {
   cv.Reset();
-  return cv;
-}
-Iconv& GbkEncoder() {
-  thread_local Iconv cv("CP936", "UTF-16LE");
-  cv.Reset();
-  return cv;
+  out.clear();
+  const char* src = in.data();
+  size_t left = in.size();
+  return cv.Convert(src, left, out) && left == 0;
 }
 
-std::u16string DecodeGbk(std::string_view bytes) {
-  Iconv& cv = GbkDecoder();
-  std::string utf16;
-  utf16.reserve(bytes.size() * 2);
-  const char* in = bytes.data();
-  size_t left = bytes.size();
-  auto put = [&utf16](char16_t c) {
-    utf16.push_back(static_cast<char>(c & 0xFF));
-    utf16.push_back(static_cast<char>(c >> 8));
-  };
-  while (left > 0) {
-    if (cv.ok() && cv.Convert(in, left, utf16)) break;
-    // An input iconv will not take: one byte, or a lead byte with the byte after it.
-    const auto lead = static_cast<unsigned char>(*in);
-    char16_t c = kDefaultChar;
-    size_t used = 1;
-    if (lead == 0xFF) {
-      c = kByteFF;
-    } else if (lead >= 0x81 && lead <= 0xFE && left >= 2) {
-      used = 2;
-      if (!DecodeUserArea(lead, static_cast<unsigned char>(in[1]), c)) c = kDefaultChar;
-    } else if (lead < 0x80) {
-      c = lead;  // only reached without a converter
+// The whole code page as tables: one look-up a character either way.
+struct GbkTables {
+  static constexpr std::uint16_t kNone = 0xFFFF;  // no GBK bytes for the unit
+  char16_t single[256];                           // a byte that is no lead, or a final lead
+  char16_t pair[126 * 256];                       // lead 0x81..0xFE, any second byte
+  // A single byte b as b, two bytes as lead * 256 + trail (lead >= 0x81).
+  std::uint16_t encode[0x10000];
+
+  GbkTables() {
+    Iconv decoder("UTF-16LE", "CP936"), encoder("CP936", "UTF-16LE");
+    std::string out;
+    const auto unit = [&out] {
+      return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                   (static_cast<unsigned char>(out[1]) << 8));
+    };
+    for (int b = 0; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      single[b] = b == 0xFF ? kByteFF
+                  : decoder.ok() && ConvertOne(decoder, std::string_view(&byte, 1), out) && out.size() == 2
+                      ? unit()
+                  : b < 0x80 ? static_cast<char16_t>(b)
+                             : kDefaultChar;
+      if (b >= 0x81 && b <= 0xFE) single[b] = kDefaultChar;  // a lead with nothing after it
     }
-    put(c);
-    in += used;
-    left -= used;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      for (int trail = 0; trail < 256; ++trail) {
+        const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        char16_t c = kDefaultChar;
+        if (decoder.ok() && ConvertOne(decoder, std::string_view(bytes, 2), out) && out.size() == 2)
+          c = unit();
+        else if (!DecodeUserArea(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail), c))
+          c = kDefaultChar;
+        pair[(lead - 0x81) * 256 + trail] = c;
+      }
+    }
+    for (std::uint32_t c = 0; c < 0x10000; ++c) {
+      encode[c] = kNone;
+      if (c >= 0xD800 && c <= 0xDFFF) continue;  // each unit of a pair is a character GBK lacks
+      const char in[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+      if (encoder.ok() && ConvertOne(encoder, std::string_view(in, 2), out) && !out.empty() &&
+          out.size() <= 2) {
+        encode[c] = out.size() == 1 ? static_cast<unsigned char>(out[0])
+                                    : static_cast<std::uint16_t>(static_cast<unsigned char>(out[0]) << 8 |
+                                                                 static_cast<unsigned char>(out[1]));
+      } else if (EncodeUserArea(static_cast<char16_t>(c), out.erase())) {
+        encode[c] = out.size() == 1 ? static_cast<unsigned char>(out[0])
+                                    : static_cast<std::uint16_t>(static_cast<unsigned char>(out[0]) << 8 |
+                                                                 static_cast<unsigned char>(out[1]));
+      }
+    }
   }
-  std::u16string out(utf16.size() / 2, u'\0');
-  for (size_t i = 0; i < out.size(); ++i) {
-    out[i] = static_cast<char16_t>(static_cast<unsigned char>(utf16[2 * i]) |
-                                   (static_cast<unsigned char>(utf16[2 * i + 1]) << 8));
+};
+
+const GbkTables& Gbk() {
+  static const auto* tables = new GbkTables();  // lives for the process: converters run on any thread
+  return *tables;
+}
+
+// Writes the GBK bytes of one unit at `out`, "?" for a unit GBK lacks; returns the end.
+inline char* PutGbk(const GbkTables& t, char16_t c, char* out) {
+  const std::uint16_t code = t.encode[c];
+  if (code == GbkTables::kNone) {
+    *out++ = kDefaultChar;
+  } else if (code < 0x100) {
+    *out++ = static_cast<char>(code);
+  } else {
+    *out++ = static_cast<char>(code >> 8);
+    *out++ = static_cast<char>(code & 0xFF);
   }
   return out;
 }
 
+std::u16string DecodeGbk(std::string_view bytes) {
+  const GbkTables& t = Gbk();
+  std::u16string out(bytes.size(), u'\0');
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  size_t i = 0, o = 0;
+  while (i < n) {
+    const unsigned char b = s[i];
+    if (b >= 0x81 && b <= 0xFE && i + 1 < n) {
+      out[o++] = t.pair[(b - 0x81) * 256 + s[i + 1]];
+      i += 2;
+    } else {
+      out[o++] = t.single[b];
+      ++i;
+    }
+  }
+  out.resize(o);
+  return out;
+}
+
 std::string EncodeGbk(std::u16string_view wide) {
-  Iconv& cv = GbkEncoder();
-  std::string utf16;
-  utf16.reserve(wide.size() * 2);
-  for (char16_t c : wide) {
-    utf16.push_back(static_cast<char>(c & 0xFF));
-    utf16.push_back(static_cast<char>(c >> 8));
-  }
-  std::string out;
-  out.reserve(wide.size() * 2);
-  const char* in = utf16.data();
-  size_t left = utf16.size();
-  while (left > 0) {
-    if (cv.ok() && cv.Convert(in, left, out)) break;
-    // One code unit the code page cannot hold: each unit of a surrogate pair
-    // becomes a default character of its own, as on Windows.
-    const auto c = static_cast<char16_t>(static_cast<unsigned char>(in[0]) |
-                                         (left >= 2 ? static_cast<unsigned char>(in[1]) << 8 : 0));
-    if (!EncodeUserArea(c, out)) out.push_back(kDefaultChar);
-    const size_t used = left >= 2 ? 2 : left;
-    in += used;
-    left -= used;
-  }
+  const GbkTables& t = Gbk();
+  std::string out(wide.size() * 2, '\0');
+  char* end = out.data();
+  for (const char16_t c : wide) end = PutGbk(t, c, end);
+  out.resize(static_cast<size_t>(end - out.data()));
   return out;
 }
 
@@ -406,14 +447,55 @@ constexpr Composite kComposites[] = {
     {0x1ECD, 0x0302, 0x1ED9},
 };
 
-char16_t Compose(char16_t base, char16_t mark) {
-  for (const auto& c : kComposites) {
-    if (c.base == base && c.mark == mark) return c.composed;
-  }
-  return 0;
+bool IsCombiningMark(char32_t c) {
+  return c >= 0x0300 && c <= 0x036F;
 }
 
-bool IsCombiningMark(char16_t c) { return c >= 0x0300 && c <= 0x036F; }
+// The composites by mark, then base: a mark's letters are a short sorted run.
+struct CompositeIndex {
+  std::array<Composite, std::size(kComposites)> sorted;
+  std::array<std::uint16_t, 0x71> start;  // per mark 0x300..0x36F, and the end
+  CompositeIndex() {
+    std::copy(std::begin(kComposites), std::end(kComposites), sorted.begin());
+    std::sort(sorted.begin(), sorted.end(), [](const Composite& a, const Composite& b) {
+      return a.mark != b.mark ? a.mark < b.mark : a.base < b.base;
+    });
+    std::size_t at = 0;
+    for (std::size_t m = 0; m < start.size(); ++m) {
+      while (at < sorted.size() && sorted[at].mark < 0x300 + m) ++at;
+      start[m] = static_cast<std::uint16_t>(at);
+    }
+  }
+};
+
+char16_t Compose(char32_t base, char32_t mark) {
+  static const CompositeIndex index;
+  if (!IsCombiningMark(mark) || base > 0xFFFF) return 0;
+  const auto first = index.sorted.begin() + index.start[mark - 0x300];
+  const auto last = index.sorted.begin() + index.start[mark - 0x300 + 1];
+  const auto at =
+      std::lower_bound(first, last, base, [](const Composite& c, char32_t b) { return c.base < b; });
+  return at != last && at->base == base ? at->composed : 0;
+}
+
+// The precomposed letter for a base and a mark where GBK holds it, else 0.
+// Letters below U+0100 (all GBK's composed pinyin letters but a few) from a
+// table of their own, so that a run of marks costs a look-up each.
+char16_t ComposedForGbk(char32_t base, char32_t mark) {
+  struct Latin {
+    char16_t composed[0x70][0x100] = {};
+    Latin() {
+      for (const Composite& c : kComposites)
+        if (c.base < 0x100 && Gbk().encode[c.composed] != GbkTables::kNone)
+          composed[c.mark - 0x300][c.base] = c.composed;
+    }
+  };
+  static const Latin* latin = new Latin();
+  if (!IsCombiningMark(mark)) return 0;
+  if (base < 0x100) return latin->composed[mark - 0x300][base];
+  const char16_t composed = Compose(base, mark);
+  return composed != 0 && Gbk().encode[composed] != GbkTables::kNone ? composed : 0;
+}
 
 // Composes a letter and the mark after it where the code page holds the
 // precomposed letter; otherwise both stay separate characters.
@@ -422,8 +504,8 @@ std::u16string ComposeForGbk(std::u16string_view wide) {
   out.reserve(wide.size());
   for (size_t i = 0; i < wide.size(); ++i) {
     if (i + 1 < wide.size() && IsCombiningMark(wide[i + 1])) {
-      const char16_t composed = Compose(wide[i], wide[i + 1]);
-      if (composed != 0 && EncodeGbk(std::u16string_view(&composed, 1)) != std::string(1, kDefaultChar)) {
+      const char16_t composed = ComposedForGbk(wide[i], wide[i + 1]);
+      if (composed != 0) {
         out.push_back(composed);
         ++i;
         continue;
@@ -436,6 +518,86 @@ std::u16string ComposeForGbk(std::u16string_view wide) {
 
 bool IsGbk(unsigned codePage) { return codePage == kCodePageGbk || codePage == kCodePageSystem; }
 
+// The next character of UTF-8 at `i` as DecodeUtf8 reads it: U+FFFD for a
+// maximal invalid subsequence; `i` moves past what it used.
+inline char32_t NextUtf8(const unsigned char* s, size_t n, size_t& i) {
+  const unsigned char b = s[i++];
+  if (b < 0x80) return b;
+  int need = 0;
+  char32_t cp = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1, cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2, cp = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3, cp = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return kReplacement;
+  }
+  for (int k = 0; k < need; ++k) {
+    if (i >= n || s[i] < lo || s[i] > hi) return kReplacement;
+    cp = (cp << 6) | (s[i++] & 0x3F);
+    lo = 0x80, hi = 0xBF;
+  }
+  return cp;
+}
+
+// UTF-8 straight to GBK: the same bytes as decoding to UTF-16 and encoding
+// that, in one pass and without the UTF-16 copy. The result is never longer
+// than the input (every character takes at least as many UTF-8 bytes).
+std::string Utf8ToGbk(std::string_view bytes, bool compositeCheck) {
+  const GbkTables& t = Gbk();
+  std::string out(bytes.size(), '\0');
+  char* o = out.data();
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  size_t i = 0;
+  while (i < n) {
+    // A run of ASCII, except a last letter that a mark may follow.
+    while (i + 1 < n && s[i] < 0x80 && s[i + 1] < 0x80) *o++ = static_cast<char>(s[i++]);
+    if (i >= n) break;
+    if (s[i] >= 0xF5 || (s[i] >= 0x80 && s[i] < 0xC2)) {  // a byte that starts nothing
+      *o++ = kDefaultChar;
+      ++i;
+      continue;
+    }
+    const char32_t cp = NextUtf8(s, n, i);
+    if (cp == kReplacement) {  // an invalid byte or sequence
+      *o++ = kDefaultChar;
+      continue;
+    }
+    if (cp >= 0x10000) {  // a surrogate pair: two units GBK lacks
+      *o++ = kDefaultChar;
+      *o++ = kDefaultChar;
+      continue;
+    }
+    if (compositeCheck && i + 1 < n && (s[i] == 0xCC || s[i] == 0xCD)) {
+      size_t j = i;
+      const char32_t mark = NextUtf8(s, n, j);
+      const char16_t composed = ComposedForGbk(cp, mark);
+      if (composed != 0) {
+        o = PutGbk(t, composed, o);
+        i = j;
+        continue;
+      }
+      if (IsCombiningMark(mark)) {  // a mark is never a base: both go as they are
+        o = PutGbk(t, static_cast<char16_t>(cp), o);
+        o = PutGbk(t, static_cast<char16_t>(mark), o);
+        i = j;
+        continue;
+      }
+    }
+    o = PutGbk(t, static_cast<char16_t>(cp), o);
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return out;
+}
+
 }  // namespace
 
 std::u16string MultiByteToWide(unsigned codePage, std::string_view bytes) {
@@ -444,6 +606,12 @@ std::u16string MultiByteToWide(unsigned codePage, std::string_view bytes) {
   if (codePage == kCodePageUtf8) return DecodeUtf8(bytes);
   if (IsGbk(codePage)) return DecodeGbk(bytes);
   return {};
+}
+
+std::string Utf8ToMultiByte(unsigned codePage, std::string_view utf8, bool compositeCheck) {
+  if (utf8.empty()) return {};
+  if (IsGbk(codePage)) return Utf8ToGbk(utf8, compositeCheck);
+  return WideToMultiByte(codePage, MultiByteToWide(kCodePageUtf8, utf8), compositeCheck);
 }
 
 std::string WideToMultiByte(unsigned codePage, std::u16string_view wide, bool compositeCheck) {

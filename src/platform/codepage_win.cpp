@@ -34,4 +34,8 @@ std::string WideToMultiByte(unsigned codePage, std::u16string_view wide, bool co
   return out;
 }
 
+std::string Utf8ToMultiByte(unsigned codePage, std::string_view utf8, bool compositeCheck) {
+  return WideToMultiByte(codePage, MultiByteToWide(kCodePageUtf8, utf8), compositeCheck);
+}
+
 }  // namespace vexo::platform

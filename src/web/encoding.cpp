@@ -78,11 +78,15 @@ Text ToNarrow(std::u16string_view wide, unsigned codePage) {
 WideText Utf8ToWide(std::string_view bytes) { return platform::MultiByteToWide(kCodePageUtf8, bytes); }
 
 Bytes Utf8BytesToGbk(std::string_view bytes) {
-  return platform::WideToMultiByte(kCodePageGbk, Utf8ToWide(bytes), true);
+  return platform::Utf8ToMultiByte(kCodePageGbk, bytes, true);
 }
 
 Text Utf8BytesToGbkText(std::string_view bytes) { return Text(UpToZero(Utf8BytesToGbk(bytes))); }
 
-Text Utf8TextToGbk(std::string_view text) { return ToNarrow(ToWide(text), kCodePageGbk); }
+// ToNarrow(ToWide(text), 936): nothing after a zero byte counts, and no zero
+// byte comes out of the rest.
+Text Utf8TextToGbk(std::string_view text) {
+  return platform::Utf8ToMultiByte(kCodePageGbk, UpToZero(text));
+}
 
 }  // namespace vexo

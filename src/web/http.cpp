@@ -6,6 +6,7 @@
 #include "web/cookies.h"
 #include "web/encoding.h"
 #include "web/http_request_text.h"
+#include "web/redirect.h"
 #include "web/url.h"
 
 namespace vexo {
@@ -22,7 +23,7 @@ bool IsHttps(std::string_view url) {
 }
 
 std::uint32_t FlagsFor(std::string_view url, bool cookiesGiven, bool noRedirect) {
-  std::uint32_t flags = kFlagReload | kFlagNeedFile;
+  std::uint32_t flags = kFlagReload | kFlagNoCacheWrite;
   if (cookiesGiven) flags |= kFlagNoCookies;
   if (noRedirect) flags |= kFlagNoAutoRedirect;
   flags |= IsHttps(url) ? kFlagSecure : kFlagIgnoreRedirectToHttps;
@@ -30,13 +31,13 @@ std::uint32_t FlagsFor(std::string_view url, bool cookiesGiven, bool noRedirect)
 }
 
 // The body up to its end, the deadline or the cap, whichever comes first.
-Bytes ReadBody(Transport& transport, RequestClock::time_point deadline) {
+Bytes ReadBody(Transport& transport, RequestClock::time_point deadline, std::uint64_t maxBody) {
   Bytes body;
   if (transport.Read(body) == 0) return body;
   // Once the answer has begun, its announced size spares the regrowing.
-  if (const auto announced = transport.ContentLength(); announced && *announced <= kMaxBodyBytes)
+  if (const auto announced = transport.ContentLength(); announced && *announced <= maxBody)
     body.reserve(static_cast<std::size_t>(*announced));
-  while (body.size() <= kMaxBodyBytes && RequestClock::now() < deadline && transport.Read(body) != 0) {
+  while (body.size() <= maxBody && RequestClock::now() < deadline && transport.Read(body) != 0) {
   }
   return body;
 }
@@ -47,6 +48,7 @@ struct Request {
   std::uint32_t flags = 0;
   int redirectsLeft = 0;  // for the transport's own following
   RequestClock::time_point deadline;
+  std::uint64_t maxBody = kMaxBodyBytes;
 };
 
 // Steps 3 to 10 of one request: nullopt when a handle cannot be opened, and
@@ -55,6 +57,9 @@ struct Request {
 std::optional<Answer> Exchange(const TransportFactory& makeTransport, std::string_view url,
                                const HttpArgs& args, const Request& request, std::string_view agent,
                                const Text& headersToSend, Text& headersOut, Bytes& bodyBytes) {
+  // A CR or LF in the address would write header lines of the server's
+  // choosing (a Location it sent): no such request is made.
+  if (http::HasControlCharacter(url)) return std::nullopt;
   std::unique_ptr<Transport> transport = makeTransport();
   if (!transport) return std::nullopt;
   struct Closer {
@@ -62,6 +67,7 @@ std::optional<Answer> Exchange(const TransportFactory& makeTransport, std::strin
     ~Closer() { t.Close(); }
   } closer{*transport};
   transport->Limit(request.deadline, request.redirectsLeft);
+  transport->LimitBody(request.maxBody);
 
   std::optional<std::string> proxyList;
   if (args.proxy) proxyList = "http=" + *args.proxy;
@@ -76,11 +82,16 @@ std::optional<Answer> Exchange(const TransportFactory& makeTransport, std::strin
   // A failed send is not examined: the answer is then simply empty.
   transport->Send(headersOut, withBody ? std::string_view(bodyBytes) : std::string_view());
   Answer answer;
-  answer.body = ReadBody(*transport, request.deadline);
+  answer.body = ReadBody(*transport, request.deadline, request.maxBody);
   answer.rawHeaders = transport->RawHeaders();
   answer.redirectsFollowed = transport->RedirectsFollowed();
-  if (transport->Abandoned() || RequestClock::now() >= request.deadline || answer.body.size() > kMaxBodyBytes)
-    answer = Answer{.body = {}, .rawHeaders = {}, .redirectsFollowed = answer.redirectsFollowed};
+  // A body shorter than the length its headers announce was cut off: the
+  // half of a page is no answer either.
+  const std::optional<std::uint64_t> announced = http::AnnouncedLength(answer.rawHeaders);
+  if (transport->Abandoned() || RequestClock::now() >= request.deadline ||
+      answer.body.size() > request.maxBody || (announced && answer.body.size() < *announced))
+    return Answer{.body = {}, .rawHeaders = {}, .redirectsFollowed = answer.redirectsFollowed};
+  transport->Commit();
   return answer;
 }
 
@@ -97,14 +108,21 @@ Bytes Fetch(std::string_view firstUrl, const HttpArgs& args, bool asText, const 
   Bytes bodyBytes = args.bodyBytes ? *args.bodyBytes : Bytes();
   Text location = args.location ? *args.location : Text();
   Text url(firstUrl);
-  Request request{.method = args.method, .flags = 0, .redirectsLeft = 0, .deadline = DeadlineOf(args)};
+  Request request{.method = args.method,
+                  .flags = 0,
+                  .redirectsLeft = 0,
+                  .deadline = DeadlineOf(args),
+                  .maxBody = MaxBodyBytes(args.kind)};
   int redirectsLeft = kMaxRedirects;
-  bool downgraded = false;  // an https address sent on to http: no body, no cookie line
+  // An https address sent on to http: no body, and no Cookie, Authorization
+  // or Referer line, neither the caller's nor the routine's.
+  bool downgraded = false;
 
   for (;;) {
     const Text agent = http::AgentFrom(headers, RoutineUserAgent);
     const http::CompletedHeaders completed =
-        http::CompleteHeaders(headers, url, downgraded ? std::string_view() : std::string_view(cookies));
+        downgraded ? http::CompleteHeaders(http::WithoutCredentialLines(headers), url, {}, false)
+                   : http::CompleteHeaders(headers, url, cookies, true);
     request.flags = FlagsFor(url, cookiesGiven, args.noRedirect);
     request.redirectsLeft = args.noRedirect ? 0 : redirectsLeft;
     Text sent;
@@ -125,11 +143,13 @@ Bytes Fetch(std::string_view firstUrl, const HttpArgs& args, bool asText, const 
     if (location.empty()) location = answer->rawHeaders;
     if (args.location) *args.location = location;
 
-    if (http::IsMovedPermanently(answer->rawHeaders) && redirectsLeft > 0) {
+    // The path and query of this address go after the Location value, even
+    // when that value has a path of its own. A follow-up to an address with a
+    // control character is refused: this answer is then the result.
+    Text next = location + UrlPath(url);
+    if (http::IsMovedPermanently(answer->rawHeaders) && redirectsLeft > 0 &&
+        !http::HasControlCharacter(next)) {
       --redirectsLeft;
-      // The path and query of this address go after the Location value, even
-      // when that value has a path of its own.
-      Text next = location + UrlPath(url);
       if (IsHttps(url) && !IsHttps(next)) {
         downgraded = true;
         request.method = 0;
@@ -142,6 +162,9 @@ Bytes Fetch(std::string_view firstUrl, const HttpArgs& args, bool asText, const 
     if (!asText) return std::move(answer->body);
     Bytes text = http::IsUtf8Answer(answer->body, answer->rawHeaders) ? Utf8BytesToGbk(answer->body)
                                                                       : std::move(answer->body);
+    // The conversion is part of the call: an answer it takes past the
+    // deadline is none, like one that came too late.
+    if (RequestClock::now() >= request.deadline) return {};
     if (const auto zero = text.find('\0'); zero != Bytes::npos) text.resize(zero);
     return text;
   }

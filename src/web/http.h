@@ -38,7 +38,7 @@ struct HttpArgs {
   std::optional<std::chrono::milliseconds> shorterDeadline{};
 };
 
-// When the deadline passes, or the body passes kMaxBodyBytes, the call ends as
+// When the deadline passes, or the body passes its kind's cap (MaxBodyBytes), the call ends as
 // a request that got no answer: empty body and raw headers. Redirects are
 // bounded by kMaxRedirects for the whole call; after the last one the answer
 // is returned as it is.

@@ -16,13 +16,14 @@ Text AgentFrom(std::string_view headers, std::string_view fallback) {
   return Trim(Middle(headers, valueStart, length));
 }
 
-CompletedHeaders CompleteHeaders(std::string_view headers, std::string_view url, std::string_view cookies) {
+CompletedHeaders CompleteHeaders(std::string_view headers, std::string_view url, std::string_view cookies,
+                                 bool withReferer) {
   Text text(headers);
-  if (Find(text, "Referer:") == -1) {
+  if (withReferer && Find(text, "Referer:") == -1) {
     text += text.empty() ? "Referer: " : "\r\nReferer: ";
     text += url;
   }
-  if (Find(text, "Accept:") == -1) text += "\r\nAccept: */*";
+  if (Find(text, "Accept:") == -1) text += text.empty() ? "Accept: */*" : "\r\nAccept: */*";
   if (Find(text, "Accept-Language:") == -1) text += "\r\nAccept-Language: zh-cn";
   if (Find(text, "Content-Type:") == -1) text += "\r\nContent-Type: application/x-www-form-urlencoded";
   CompletedHeaders completed{text, text};
@@ -49,6 +50,30 @@ AnswerHeaders ScanAnswerHeaders(std::string_view rawHeaders) {
 
 bool IsMovedPermanently(std::string_view rawHeaders) {
   return TextBetween(rawHeaders, "HTTP/1.1 ", " Moved") == "301";
+}
+
+std::optional<std::uint64_t> AnnouncedLength(std::string_view rawHeaders) {
+  std::optional<std::uint64_t> announced;
+  std::size_t begin = 0;
+  while (begin < rawHeaders.size()) {
+    std::size_t end = rawHeaders.find("\r\n", begin);
+    if (end == std::string_view::npos) end = rawHeaders.size();
+    const Text line = ToLowerAscii(rawHeaders.substr(begin, end - begin));
+    begin = end + 2;
+    if (line.starts_with("transfer-encoding:") && line.find("chunked") != Text::npos) return std::nullopt;
+    constexpr std::string_view kName = "content-length:";
+    if (!line.starts_with(kName)) continue;
+    const std::string_view value = std::string_view(line).substr(kName.size());
+    const std::size_t first = value.find_first_not_of(" \t");
+    if (first == std::string_view::npos || value[first] < '0' || value[first] > '9') continue;
+    std::uint64_t n = 0;
+    for (std::size_t i = first; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+      const auto digit = static_cast<std::uint64_t>(value[i] - '0');
+      n = n > (UINT64_MAX - digit) / 10 ? UINT64_MAX : n * 10 + digit;
+    }
+    announced = std::max(announced.value_or(0), n);
+  }
+  return announced;
 }
 
 bool IsUtf8Answer(std::string_view body, std::string_view rawHeaders) {

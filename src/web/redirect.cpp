@@ -1,5 +1,6 @@
 #include "web/redirect.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace vexo::http {
@@ -68,9 +69,36 @@ std::optional<Text> LocationHeader(std::string_view rawHeaders) {
   return std::nullopt;
 }
 
+Text WithStoredCookies(std::string_view headerText, std::string_view cookies) {
+  Text out;
+  bool added = false;
+  for (const Text& line : Split(headerText, "\r\n")) {
+    if (!out.empty()) out += "\r\n";
+    out += line;
+    if (!added && StartsWithIgnoringCase(line, "cookie:")) {
+      out += "; ";
+      out += cookies;
+      added = true;
+    }
+  }
+  if (!added) {
+    if (!out.empty()) out += "\r\n";
+    out += "Cookie: ";
+    out += cookies;
+  }
+  return out;
+}
+
+bool HasControlCharacter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+  });
+}
+
 std::optional<Address> ResolveLocation(const Address& from, std::string_view location) {
   location = TrimView(location);
-  if (location.empty()) return std::nullopt;
+  if (location.empty() || HasControlCharacter(location)) return std::nullopt;
   if (StartsWithIgnoringCase(location, "https://")) return ParseAbsolute(true, location.substr(8));
   if (StartsWithIgnoringCase(location, "http://")) return ParseAbsolute(false, location.substr(7));
   if (location.starts_with("//")) return ParseAbsolute(from.secure, location.substr(2));
@@ -87,10 +115,12 @@ std::optional<Address> ResolveLocation(const Address& from, std::string_view loc
   return to;
 }
 
-Text WithoutCookieLines(std::string_view headerText) {
+Text WithoutCredentialLines(std::string_view headerText) {
   Text out;
   for (const Text& line : Split(headerText, "\r\n")) {
-    if (StartsWithIgnoringCase(line, "cookie:")) continue;
+    if (StartsWithIgnoringCase(line, "cookie:") || StartsWithIgnoringCase(line, "authorization:") ||
+        StartsWithIgnoringCase(line, "referer:"))
+      continue;
     if (!out.empty()) out += "\r\n";
     out += line;
   }

@@ -24,9 +24,16 @@ bool IsRedirectStatus(int status);
 std::optional<Text> LocationHeader(std::string_view rawHeaders);
 // Where `location` points from `from`: absolute, scheme-relative, host-relative
 // or relative to the current path. Nothing for a scheme other than http(s)
-// or an address without a usable host and port.
+// or an address without a usable host and port, or one with a control character.
 std::optional<Address> ResolveLocation(const Address& from, std::string_view location);
-// The header text without its Cookie lines.
-Text WithoutCookieLines(std::string_view headerText);
+// The header text without the lines that must not leave TLS for plain http:
+// Cookie, Authorization and Referer (which names the https address).
+Text WithoutCredentialLines(std::string_view headerText);
+// The header text with `cookies` added: to the first Cookie line where there
+// is one (a client sends one Cookie line), else as a line of its own.
+Text WithStoredCookies(std::string_view headerText, std::string_view cookies);
+// Whether the text holds a control character (CR, LF, NUL, ...): such an
+// address or Location is refused, never put on the wire.
+bool HasControlCharacter(std::string_view text);
 
 }  // namespace vexo::http

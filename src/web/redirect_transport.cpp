@@ -2,7 +2,9 @@
 // rather than by the platform's client, so that both transports follow them
 // alike and within the routine's bound (WinINet's own following has none).
 #include <utility>
+#include <vector>
 
+#include "web/cookie_jar.h"
 #include "web/redirect.h"
 #include "web/transport.h"
 
@@ -19,12 +21,15 @@ class RedirectFollowingTransport final : public Transport {
     budget_ = redirects;
   }
 
+  void LimitBody(std::uint64_t bytes) override { maxBody_ = bytes; }
+
   bool Open(std::string_view agent, const std::optional<std::string>& proxyList) override {
     agent_ = agent;
     proxyList_ = proxyList;
     wire_ = MakeWireTransport(options_);
     if (!wire_) return false;
     wire_->Limit(deadline_, 0);
+    wire_->LimitBody(maxBody_);
     return wire_->Open(agent_, proxyList_);
   }
 
@@ -39,13 +44,13 @@ class RedirectFollowingTransport final : public Transport {
     at_.object = object;
     at_.secure = (flags & kFlagSecure) != 0;
     flags_ = flags;
-    return wire_ && wire_->OpenRequest(verb, object, flags | kFlagNoAutoRedirect);
+    return wire_ && wire_->OpenRequest(verb, object, WireFlags());
   }
 
   bool Send(std::string_view headerText, std::string_view body) override {
     headers_ = headerText;
     body_ = body;
-    bool sent = wire_->Send(headers_, body_);
+    bool sent = SendHop();
     while ((flags_ & kFlagNoAutoRedirect) == 0 && followed_ < budget_ && !broken_ && !wire_->Abandoned()) {
       // The status and Location are known once the first piece is in.
       wire_->Read(pending_);
@@ -57,10 +62,20 @@ class RedirectFollowingTransport final : public Transport {
       if (!next) break;
       ++followed_;
       pending_.clear();
+      TakeCookiesOfHop();
       sent = NextHop(status, *next);
       if (!wire_ || broken_) return false;
     }
     return sent;
+  }
+
+  // The routine took the answer: the cookies of its hops go into the store
+  // now, never from an answer that failed or was left.
+  void Commit() override {
+    if (!UsesStore() || Abandoned()) return;
+    TakeCookiesOfHop();
+    for (const auto& [from, values] : cookies_) http::KeepCookies(from, values);
+    cookies_.clear();
   }
 
   std::size_t Read(Bytes& body) override {
@@ -95,7 +110,7 @@ class RedirectFollowingTransport final : public Transport {
       verb_ = "GET";
       body_.clear();
     }
-    if (downgrade) headers_ = http::WithoutCookieLines(headers_);
+    if (downgrade) headers_ = http::WithoutCredentialLines(headers_);
     at_ = next;
     flags_ = (flags_ & ~(kFlagSecure | kFlagIgnoreRedirectToHttps)) |
              (next.secure ? kFlagSecure : kFlagIgnoreRedirectToHttps);
@@ -103,18 +118,37 @@ class RedirectFollowingTransport final : public Transport {
     wire_ = MakeWireTransport(options_);
     if (!wire_) return false;
     wire_->Limit(deadline_, 0);
+    wire_->LimitBody(maxBody_);
     if (!wire_->Open(agent_, proxyList_) || !wire_->Connect(at_.host, at_.port) ||
-        !wire_->OpenRequest(verb_, at_.object, flags_ | kFlagNoAutoRedirect)) {
+        !wire_->OpenRequest(verb_, at_.object, WireFlags())) {
       broken_ = true;  // a hop that cannot be opened: no answer
       return false;
     }
-    return wire_->Send(headers_, body_);
+    return SendHop();
+  }
+
+  // The platform's store is ours: the wire never sends or keeps a cookie itself.
+  bool UsesStore() const { return (flags_ & kFlagNoCookies) == 0; }
+  std::uint32_t WireFlags() const { return flags_ | kFlagNoAutoRedirect | kFlagNoCookies; }
+
+  bool SendHop() {
+    if (!UsesStore()) return wire_->Send(headers_, body_);
+    const Text line = http::StoredCookieLine(at_);
+    if (line.empty()) return wire_->Send(headers_, body_);
+    return wire_->Send(http::WithStoredCookies(headers_, line), body_);
+  }
+
+  void TakeCookiesOfHop() {
+    if (!UsesStore() || !wire_) return;
+    std::vector<Text> values = http::SetCookieValues(wire_->RawHeaders());
+    if (!values.empty()) cookies_.emplace_back(at_, std::move(values));
   }
 
   TransportOptions options_;
   std::unique_ptr<Transport> wire_;
   RequestClock::time_point deadline_ = RequestClock::time_point::max();
   int budget_ = 0, followed_ = 0;
+  std::uint64_t maxBody_ = kMaxBodyBytes;
   bool broken_ = false;
   std::string agent_;
   std::optional<std::string> proxyList_;
@@ -122,6 +156,7 @@ class RedirectFollowingTransport final : public Transport {
   std::string verb_, headers_, body_;
   std::uint32_t flags_ = 0;
   Bytes pending_;  // the first piece of an answer read to learn its status
+  std::vector<std::pair<http::Address, std::vector<Text>>> cookies_;  // set by the hops so far
 };
 
 }  // namespace

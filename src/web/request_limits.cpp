@@ -17,4 +17,19 @@ std::chrono::milliseconds CallDeadline(RequestKind kind) {
   return milliseconds(30'000);
 }
 
+std::uint64_t MaxBodyBytes(RequestKind kind) {
+  constexpr std::uint64_t kMB = 1024 * 1024;
+  switch (kind) {
+    case RequestKind::kSearchPage:
+      return 8 * kMB;
+    case RequestKind::kPicture:
+      return 1 * kMB;
+    case RequestKind::kDownload:
+      return kMaxBodyBytes;
+    case RequestKind::kAnswer:
+      break;
+  }
+  return 8 * kMB;
+}
+
 }  // namespace vexo

@@ -28,7 +28,14 @@ inline constexpr int kMaxRedirects = 10;
 
 // A body beyond this is not an answer the client can use: the call fails
 // instead of taking all memory. Also the most reserved for an announced size.
+// The bound of a transport whose user names none (the updater's download,
+// which streams to its file and has a cap of its own).
 inline constexpr std::uint64_t kMaxBodyBytes = 256ull * 1024 * 1024;
+
+// The body cap of one kind of request, what its answers need with room to
+// spare: a search page or a list answer is a few MB, a captcha picture a few
+// KB. The routine holds at most about three times the body at once.
+std::uint64_t MaxBodyBytes(RequestKind kind);
 
 // The answer's header block; a login answer's cookies take a few KB.
 inline constexpr std::uint64_t kMaxRawHeaderBytes = 1024 * 1024;

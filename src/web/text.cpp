@@ -1,6 +1,7 @@
 #include "web/text.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vexo {
 namespace {
@@ -51,6 +52,50 @@ bool MatchesAt(std::string_view text, size_t pos, std::string_view sought, bool 
   return true;
 }
 
+// The first occurrence of `sought` starting at a character boundary at or
+// after `cursor` (itself a boundary), in time linear in the text scanned and
+// in `sought`, whatever the two hold: a matcher over the bytes as they are
+// compared, that is, ASCII letters folded when `ignoreCase` except where
+// they are the second byte of a two-byte character. From a common boundary
+// the text and the sought text read the same characters wherever their bytes
+// match that way, so a match of the compared bytes at a boundary is a match.
+size_t FindFromBoundary(std::string_view text, size_t cursor, std::string_view sought, bool ignoreCase) {
+  const size_t m = sought.size();
+  std::string pattern(sought);
+  if (ignoreCase) {
+    for (size_t k = 0; k < m; ++k) {
+      if (IsLead(At(pattern, k)) && k + 1 < m)
+        ++k;
+      else
+        pattern[k] = FoldAscii(pattern[k]);
+    }
+  }
+  // The longest proper border of each prefix.
+  std::vector<size_t> border(m + 1, 0);
+  for (size_t k = 1, b = 0; k < m; ++k) {
+    while (b > 0 && pattern[k] != pattern[b]) b = border[b];
+    if (pattern[k] == pattern[b]) ++b;
+    border[k + 1] = b;
+  }
+  std::vector<bool> trail;  // per byte from `cursor`: the second of a character
+  bool nextIsTrail = false;
+  size_t q = 0;
+  for (size_t i = cursor; i < text.size(); ++i) {
+    const bool isTrail = nextIsTrail;
+    nextIsTrail = !isTrail && CharLength(text, i) == 2;
+    trail.push_back(isTrail);
+    const char c = ignoreCase && !isTrail ? FoldAscii(text[i]) : text[i];
+    while (q > 0 && pattern[q] != c) q = border[q];
+    if (pattern[q] == c) ++q;
+    if (q == m) {
+      const size_t begin = i + 1 - m;
+      if (!trail[begin - cursor]) return begin;
+      q = border[q];
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 int TextFinder::Find(std::string_view sought, int start, bool ignoreCase) {
@@ -74,14 +119,23 @@ int TextFinder::Find(std::string_view sought, int start, bool ignoreCase) {
   size_t nextFirst = text.find(first, cursor);
   size_t nextOther = firstOther != first ? text.find(firstOther, cursor) : std::string_view::npos;
   size_t pos = cursor;
+  // Comparing at each candidate is quickest on real texts, but a text of
+  // near-matches would make it cost text x sought: past a budget linear in
+  // what was scanned, the rest goes to the linear matcher.
+  std::size_t compared = 0;
   while (pos + sought.size() <= text.size()) {
     if (nextFirst != std::string_view::npos && nextFirst < pos) nextFirst = text.find(first, pos);
     if (nextOther != std::string_view::npos && nextOther < pos) nextOther = text.find(firstOther, pos);
     const size_t candidate = std::min(nextFirst, nextOther);
     if (candidate == std::string_view::npos || candidate + sought.size() > text.size()) return -1;
+    if (compared > 4 * (candidate - from) + 4 * sought.size() + 256) {
+      const size_t at = FindFromBoundary(text, cursor, sought, ignoreCase);
+      return at == std::string_view::npos ? -1 : static_cast<int>(at) + 1;
+    }
     while (cursor < candidate) cursor += CharLength(text, cursor);
-    if (cursor == candidate && MatchesAt(text, candidate, sought, ignoreCase)) {
-      return static_cast<int>(candidate) + 1;
+    if (cursor == candidate) {
+      compared += sought.size();
+      if (MatchesAt(text, candidate, sought, ignoreCase)) return static_cast<int>(candidate) + 1;
     }
     pos = candidate + 1;
   }

@@ -18,7 +18,7 @@ namespace vexo {
 // numbers travels from the routine to either transport.
 enum RequestFlag : std::uint32_t {
   kFlagReload = 0x80000000u,             // always from the server, never a cache
-  kFlagNeedFile = 0x10u,                 // the platform may keep the body in a cache file
+  kFlagNoCacheWrite = 0x4000000u,        // the body is never written to a cache file
   kFlagNoCookies = 0x80000u,             // no stored cookies sent, none stored
   kFlagNoAutoRedirect = 0x200000u,       // redirects not followed by the transport
   kFlagSecure = 0x800000u,               // TLS on the connection
@@ -65,11 +65,17 @@ class Transport {
     (void)deadline;
     (void)redirects;
   }
+  // Set before Open: an answer whose body passes `bytes` is abandoned
+  // (kMaxBodyBytes when not set).
+  virtual void LimitBody(std::uint64_t bytes) { (void)bytes; }
   // Redirects followed for this exchange.
   virtual int RedirectsFollowed() const { return 0; }
   // Whether the answer was cut short (deadline, body or header cap): the
   // routine then takes it for no answer at all.
   virtual bool Abandoned() const { return false; }
+  // The routine took the answer as complete: only now may the cookies it set
+  // be kept by the platform's store.
+  virtual void Commit() {}
 };
 
 // One request on the wire, following no redirect: transport_wininet.cpp or

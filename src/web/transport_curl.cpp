@@ -5,8 +5,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <array>
-#include <mutex>
 #include <new>
 
 #include "web/text.h"
@@ -19,37 +17,6 @@ void EnsureCurlReady() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   (void)ready;
 }
-
-// The process-wide cookie store that stands in for the platform's: every
-// request that does not bring its own cookie text shares it.
-class CookieStore {
- public:
-  static CURLSH* Handle() {
-    static CookieStore store;
-    return store.share_;
-  }
-
- private:
-  CookieStore() : share_(curl_share_init()) {
-    if (!share_) return;
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &Lock);
-    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Unlock);
-    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
-  }
-  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
-    static_cast<CookieStore*>(self)->locks_[Index(data)].lock();
-  }
-  static void Unlock(CURL*, curl_lock_data data, void* self) {
-    static_cast<CookieStore*>(self)->locks_[Index(data)].unlock();
-  }
-  static std::size_t Index(curl_lock_data data) {
-    return std::min<std::size_t>(static_cast<std::size_t>(data), CURL_LOCK_DATA_LAST);
-  }
-
-  CURLSH* share_;
-  std::array<std::mutex, CURL_LOCK_DATA_LAST + 1> locks_;
-};
 
 class CurlTransport final : public Transport {
  public:
@@ -101,10 +68,9 @@ class CurlTransport final : public Transport {
     curl_easy_setopt(easy_, CURLOPT_PROXY, secure ? "" : httpProxy_.c_str());
     // Redirects are followed above the wire, within the routine's bound.
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
-    if ((flags_ & kFlagNoCookies) == 0 && CookieStore::Handle()) {
-      curl_easy_setopt(easy_, CURLOPT_SHARE, CookieStore::Handle());
-      curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");  // the cookie engine on, nothing read from disk
-    }
+    // libcurl's cookie engine stays off: it would keep the cookies of an
+    // answer as its headers arrive, also of one that then fails. The store
+    // above the wire keeps them once the answer is taken.
     SetHeaders(headerText);
     body_ = body;
     if (verb_ == "POST") {
@@ -148,6 +114,7 @@ class CurlTransport final : public Transport {
   std::string RawHeaders() override { return rawHeaders_; }
 
   void Limit(RequestClock::time_point deadline, int) override { deadline_ = deadline; }
+  void LimitBody(std::uint64_t bytes) override { maxBody_ = std::min(bytes, kMaxBodyBytes); }
   bool Abandoned() const override { return abandoned_; }
 
   void Close() override {
@@ -210,10 +177,9 @@ class CurlTransport final : public Transport {
     while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
       if (message->msg != CURLMSG_DONE) continue;
       done_ = true;
-      // libcurl's own clock may pass the deadline a moment before ours does:
-      // what came so far is then no answer either (a stall of the receive
-      // time-out, long before the deadline, keeps what came).
-      if (message->data.result == CURLE_OPERATION_TIMEDOUT && RemainingMs() < kDeadlineSlackMs) abandoned_ = true;
+      // Any error ends the answer as none: a body cut short of its length,
+      // a stall of the receive time-out, libcurl's own clock at the deadline.
+      if (message->data.result != CURLE_OK) abandoned_ = true;
     }
     if (!done_ && !Received())
       curl_multi_poll(multi_, nullptr, 0,
@@ -225,7 +191,7 @@ class CurlTransport final : public Transport {
   void PrepareSink() {
     sinkPrepared_ = true;
     const auto length = ContentLength();
-    if (!length || *length > kMaxBodyBytes) return;
+    if (!length || *length > maxBody_) return;
     sink_->reserve(sink_->size() + static_cast<std::size_t>(*length));
     constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
     if (*length < 4 * kHugePage) return;
@@ -237,7 +203,6 @@ class CurlTransport final : public Transport {
 
   bool Received() const { return sink_ && sink_->size() > sinkStart_; }
   static constexpr int kPollMs = 200;
-  static constexpr std::int64_t kDeadlineSlackMs = 1000;
 
   // libcurl's callbacks are C: nothing may be thrown through them. Returning
   // less than was given ends the transfer, which is then abandoned.
@@ -246,7 +211,7 @@ class CurlTransport final : public Transport {
     auto* transport = static_cast<CurlTransport*>(self);
     const std::size_t n = size * count;
     if (!transport->sink_) return 0;  // ends the transfer rather than lose bytes
-    if (transport->received_ + n > kMaxBodyBytes) return transport->Abandon();
+    if (transport->received_ + n > transport->maxBody_) return transport->Abandon();
     try {
       if (!transport->sinkPrepared_) transport->PrepareSink();
       transport->sink_->append(data, n);
@@ -295,6 +260,7 @@ class CurlTransport final : public Transport {
   RequestClock::time_point deadline_ = RequestClock::time_point::max();
   bool abandoned_ = false;
   std::uint64_t received_ = 0;  // body bytes of this answer so far
+  std::uint64_t maxBody_ = kMaxBodyBytes;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,9 @@ struct Exchange {
   std::string rawHeaders;
   std::optional<std::uint64_t> contentLength;
   bool cut = false;
+  RequestClock::time_point deadline = RequestClock::time_point::max();
+  TransportOptions timeouts;  // the caller's own; the deadline only shortens them
+  std::uint64_t maxBody = kMaxBodyBytes;
 
   // The caller gives up (deadline passed, or closed early): a pending call
   // is aborted by closing its handle; the helper closes the rest.
@@ -101,10 +105,29 @@ struct Exchange {
       inCall = true;
       handle = request;
     }
+    LimitCall(handle);
     const bool ok = call(handle);
     std::lock_guard lock(mutex);
     inCall = false;
     return ok && !abandoned;
+  }
+
+  // WinINet's own time-outs end a blocking call at the deadline at the
+  // latest: where closing the handle does not abort a pending call (Wine),
+  // the helper thread then still ends near the deadline instead of holding
+  // its connection for as long as the server likes.
+  void LimitCall(HINTERNET handle) const {
+    if (deadline == RequestClock::time_point::max()) return;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RequestClock::now()).count();
+    const auto within = [left](int ms) {
+      DWORD value = static_cast<DWORD>(std::clamp<long long>(std::min<long long>(left, ms), 1, 0x7FFFFFFF));
+      return value;
+    };
+    DWORD connect = within(timeouts.connectTimeoutMs), receive = within(timeouts.receiveTimeoutMs);
+    InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof(connect));
+    InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &receive, sizeof(receive));
+    InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof(receive));
   }
 
   // The helper's part: send, take the headers, read the body piece by piece.
@@ -125,7 +148,7 @@ struct Exchange {
       rawHeaders = std::move(raw);
       contentLength = length;
       headersIn = true;
-      if (length && *length <= kMaxBodyBytes) {
+      if (length && *length <= maxBody) {
         try {
           answer.reserve(static_cast<std::size_t>(*length));
         } catch (const std::bad_alloc&) {
@@ -141,11 +164,12 @@ struct Exchange {
         const bool ok = Blocking([&](HINTERNET r) {
           return InternetReadFile(r, piece.data(), static_cast<DWORD>(kReadPiece), &read) != FALSE;
         });
+        if (!ok) over = true;  // an error in the body: what came is no answer
         if (!ok || read == 0) break;
         {
           std::lock_guard lock(mutex);
           // Unread bytes past the cap: nobody is taking the answer in.
-          if (answer.size() + read > kMaxBodyBytes) {
+          if (answer.size() + read > maxBody) {
             over = true;
             break;
           }
@@ -174,6 +198,10 @@ class WinInetTransport final : public Transport {
   ~WinInetTransport() override { Close(); }
 
   void Limit(RequestClock::time_point deadline, int) override { deadline_ = deadline; }
+  void LimitBody(std::uint64_t bytes) override {
+    std::lock_guard lock(exchange_->mutex);
+    exchange_->maxBody = std::min(bytes, kMaxBodyBytes);
+  }
 
   bool Open(std::string_view agent, const std::optional<std::string>& proxyList) override {
     const std::wstring agentW = Wide(agent);
@@ -225,6 +253,9 @@ class WinInetTransport final : public Transport {
       if (!exchange->request || exchange->started) return false;
       exchange->headers = Wide(headerText);
       exchange->body = body;
+      exchange->deadline = deadline_;
+      exchange->timeouts.connectTimeoutMs = options_.connectTimeoutMs;
+      exchange->timeouts.receiveTimeoutMs = options_.receiveTimeoutMs;
       exchange->started = true;
     }
     try {

@@ -57,31 +57,45 @@ std::optional<std::pair<char16_t, size_t>> OctalEscape(std::u16string_view s, si
 // The value of a single-quoted literal's body, or nothing when the literal is
 // not one the language accepts.
 std::optional<std::u16string> EvaluateLiteral(std::u16string_view body) {
-  std::u16string out;
-  out.reserve(body.size());
+  // Never longer than the body: written in place, cut to size at the end.
+  std::u16string out(body.size(), u'\0');
+  size_t o = 0;
+  const auto push = [&out, &o](char16_t c) { out[o++] = c; };
   for (size_t i = 0; i < body.size(); ++i) {
     const char16_t c = body[i];
     if (IsLineTerminator(c) || c == u'\'') return std::nullopt;
     if (c != u'\\') {
-      out.push_back(c);
+      push(c);
       continue;
     }
     // A backslash at the end swallows the closing quote.
     if (++i >= body.size()) return std::nullopt;
     const char16_t e = body[i];
     switch (e) {
-      case u'b': out.push_back(0x08); continue;
-      case u't': out.push_back(0x09); continue;
-      case u'n': out.push_back(0x0A); continue;
-      case u'v': out.push_back(0x0B); continue;
-      case u'f': out.push_back(0x0C); continue;
-      case u'r': out.push_back(0x0D); continue;
+      case u'b':
+        push(0x08);
+        continue;
+      case u't':
+        push(0x09);
+        continue;
+      case u'n':
+        push(0x0A);
+        continue;
+      case u'v':
+        push(0x0B);
+        continue;
+      case u'f':
+        push(0x0C);
+        continue;
+      case u'r':
+        push(0x0D);
+        continue;
       case u'x':
       case u'u': {
         const size_t digits = e == u'x' ? 2 : 4;
         const int value = HexRun(body, i + 1, digits);
         if (value < 0) return std::nullopt;
-        out.push_back(static_cast<char16_t>(value));
+        push(static_cast<char16_t>(value));
         i += digits;
         continue;
       }
@@ -92,38 +106,40 @@ std::optional<std::u16string> EvaluateLiteral(std::u16string_view body) {
     if (IsOctal(e)) {
       const auto octal = OctalEscape(body, i);
       if (!octal) return std::nullopt;
-      out.push_back(octal->first);
+      push(octal->first);
       i += octal->second - 1;
       continue;
     }
-    out.push_back(e);  // ' " \ and every character without special meaning
+    push(e);  // ' " \ and every character without special meaning
   }
+  out.resize(o);
   return out;
 }
 
 // The global function unescape: "%uXXXX" and "%XX"; everything else stays.
 std::u16string Unescape(std::u16string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+  std::u16string out(s.size(), u'\0');  // never longer than the input
+  size_t o = 0;
   for (size_t k = 0; k < s.size(); ++k) {
     if (s[k] == u'%') {
       if (At(s, k + 1) == u'u') {
         const int value = HexRun(s, k + 2, 4);
         if (value >= 0) {
-          out.push_back(static_cast<char16_t>(value));
+          out[o++] = static_cast<char16_t>(value);
           k += 5;
           continue;
         }
       }
       const int value = HexRun(s, k + 1, 2);
       if (value >= 0) {
-        out.push_back(static_cast<char16_t>(value));
+        out[o++] = static_cast<char16_t>(value);
         k += 2;
         continue;
       }
     }
-    out.push_back(s[k]);
+    out[o++] = s[k];
   }
+  out.resize(o);
   return out;
 }
 

@@ -181,9 +181,33 @@ TEST(HttpWire, RedirectFromHttpsToHttpDropsTheBodyAndTheCookieLine) {
                             "/lab/redirect?status=307&to=" + UrlEncode(landing);
     Text cookies = tag + "c=1";
     const Text echo = Fetch(url, {.method = 1, .formBody = "secret=" + tag, .cookies = &cookies});
-    EXPECT_EQ(echo.rfind((fromHttps ? "GET " : "POST ") + std::string("/lab/echo?tag=") + tag, 0), 0u) << echo;
+    EXPECT_EQ(echo.rfind((fromHttps ? "GET " : "POST ") + std::string("/lab/echo?tag=") + tag, 0), 0u)
+        << echo;
     EXPECT_EQ(Has(echo, "Cookie: " + tag + "c=1"), !fromHttps) << echo;
     EXPECT_EQ(echo.ends_with("secret=" + tag), !fromHttps) << echo;
+  }
+}
+
+// Neither the caller's Cookie or Authorization line nor a Referer naming
+// the https address goes out over plain http: through the transport's own
+// following ("307") and through the routine's "301" follow-up alike.
+TEST(HttpWire, RedirectFromHttpsToHttpSendsNoCredentialsAndNoReferer) {
+  for (const int status : {307, 301}) {
+    for (const bool fromHttps : {false, true}) {
+      const std::string tag = NewTag();
+      // The routine appends the first path and query to a "301" Location.
+      const std::string landing = Lab().HttpBase() + "/lab/landing/" + tag;
+      const std::string url = (fromHttps ? Lab().HttpsBase() : Lab().HttpBase()) +
+                              "/lab/redirect?status=" + std::to_string(status) + "&to=" + UrlEncode(landing);
+      Text headers = "Authorization: Basic " + tag + "\r\nCookie: own" + tag + "=1";
+      Text raw;
+      const Text echo = Fetch(url, {.headers = &headers, .noRedirect = status == 301, .rawHeaders = &raw});
+      ASSERT_TRUE(Has(echo, "GET /lab/landing/" + tag)) << status << " " << echo << raw;
+      EXPECT_EQ(Has(echo, "Basic " + tag), !fromHttps) << status << " " << echo;
+      EXPECT_EQ(Has(echo, "own" + tag + "=1"), !fromHttps) << status << " " << echo;
+      EXPECT_EQ(Has(echo, "Referer:"), !fromHttps) << status << " " << echo;
+      EXPECT_FALSE(Has(echo, "Referer: https")) << status << " " << echo;
+    }
   }
 }
 
@@ -228,8 +252,29 @@ TEST(HttpWire, LongRawHeadersAreReadWhole) {
   EXPECT_EQ(location, Lab().HttpBase() + "/lab/landing/long");
 }
 
+// Each kind of request has a body cap that fits what it needs: past it the
+// call is a failed one; a big body of a kind that allows it arrives whole.
+TEST(HttpWire, BodiesPastTheirKindsCapFail) {
+  const struct {
+    RequestKind kind;
+    int mb;
+    bool arrives;
+  } cases[] = {
+      {RequestKind::kPicture, 2, false},   {RequestKind::kAnswer, 2, true},
+      {RequestKind::kAnswer, 9, false},    {RequestKind::kSearchPage, 9, false},
+      {RequestKind::kSearchPage, 7, true}, {RequestKind::kDownload, 9, true},
+  };
+  for (const auto& c : cases) {
+    const std::string url = Lab().HttpBase() + "/lab/big?mb=" + std::to_string(c.mb);
+    const Bytes body = HttpFetchBytes(url, {.kind = c.kind}, Lab().Transport());
+    EXPECT_EQ(body.size(), c.arrives ? static_cast<std::size_t>(c.mb) * 1024 * 1024 : 0u)
+        << static_cast<int>(c.kind) << " " << c.mb;
+  }
+}
+
 TEST(HttpWire, HugeBodyArrivesWhole) {
-  const Bytes body = HttpFetchBytes(Lab().HttpBase() + "/lab/big?mb=64", {}, Lab().Transport());
+  const Bytes body = HttpFetchBytes(Lab().HttpBase() + "/lab/big?mb=64", {.kind = RequestKind::kDownload},
+                                    Lab().Transport());
   ASSERT_EQ(body.size(), 64u * 1024 * 1024);
   for (const std::size_t at : {std::size_t{0}, std::size_t{65535}, std::size_t{65536}, body.size() - 1})
     EXPECT_EQ(static_cast<unsigned char>(body[at]), static_cast<unsigned char>((at % 65536) * 7 + 1)) << at;

@@ -2,11 +2,16 @@
 // sandbox's hostile lab): each call must come back within its deadline plus a
 // margin, with no answer or the last redirect's, and leave its worker free
 // for the next request. A call that never returns is the fault here, so the
-// bound itself is asserted. Natively through libcurl, under Wine through WinINet.
+// bound itself is asserted; no cookie of a failed answer may travel on, and
+// no body may reach the platform's web cache. The time, the CPU the process
+// spends in the second after the call returned, its peak memory and the cache
+// bytes are printed as the table's figures. Natively through libcurl, under
+// Wine through WinINet.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -37,36 +42,62 @@ void PrintTo(const HostileCase& c, std::ostream* os) {
 
 class HttpHostile : public testing::TestWithParam<HostileCase> {};
 
+// Built up in steps: mingw's GCC 12 warns wrongly on a short literal + text.
+std::string CookiePrefix(const std::string& tag) {
+  std::string prefix = "ck";
+  prefix += tag;
+  return prefix;
+}
+
 TEST_P(HttpHostile, CallReturnsWithinItsDeadlineAndTheWorkerIsFreeAgain) {
   const HostileCase& c = GetParam();
   static std::mt19937_64 random(std::random_device{}());
   std::string tag = "h";  // built up in steps: mingw's GCC 12 warns wrongly on "h" + text
   tag += std::to_string(random() % 1000000000000ull);
+  const std::string path = c.path;
   const std::string url = std::string(c.tls ? "https://127.0.0.1:" : "http://127.0.0.1:") +
-                          std::to_string(Lab().HostilePort()) + c.path + "?tag=" + tag;
+                          std::to_string(Lab().HostilePort()) + path +
+                          (path.find('?') == std::string::npos ? "?tag=" : "&tag=") + tag;
   const std::string echoUrl = Lab().HttpBase() + "/lab/echo?after=" + tag;
   const TransportFactory transport = Lab().Transport();
 
   // One worker, two jobs: the hostile call, then an ordinary one.
   std::promise<Text> hostile, after;
+  std::promise<void> measured;
   std::future<Text> hostileDone = hostile.get_future(), afterDone = after.get_future();
   const auto began = std::chrono::steady_clock::now();
-  std::thread worker([&, transport] {
+  std::thread worker([&, transport, go = measured.get_future()] {
     hostile.set_value(
         HttpFetchText(url, {.noRedirect = c.noRedirect, .shorterDeadline = c.deadline}, transport));
+    go.wait();
     after.set_value(HttpFetchText(echoUrl, {}, transport));
   });
   const bool returned = hostileDone.wait_for(c.deadline + kMargin) == std::future_status::ready;
   const auto took = std::chrono::steady_clock::now() - began;
   if (!returned) {
+    measured.set_value();
     worker.detach();  // stuck for good: the fault this test is for
     FAIL() << c.name << " still running after " << (c.deadline + kMargin).count() << " ms";
   }
+  // What the process still spends on the call once it has returned (an
+  // abandoned exchange that goes on by itself).
+  const auto cpuAtReturn = ProcessCpuTime();
+  std::this_thread::sleep_for(1s);
+  const auto cpuAfter = ProcessCpuTime() - cpuAtReturn;
+  measured.set_value();
+  const std::uint64_t cached = Lab().CacheBytes(tag);
+  std::cout << "| " << c.name << " | " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+            << " ms | " << cpuAfter.count() << " ms | " << PeakMemoryBytes() / (1024 * 1024) << " MB | "
+            << cached << " B |" << std::endl;
   EXPECT_EQ(hostileDone.get(), c.text) << c.name;
   EXPECT_LT(took, c.deadline + kMargin) << c.name;
+  EXPECT_EQ(cached, 0u) << c.name;
   ASSERT_EQ(afterDone.wait_for(30s), std::future_status::ready) << c.name;
   worker.join();
-  EXPECT_NE(afterDone.get().find("GET /lab/echo?after=" + tag), std::string::npos) << c.name;
+  const Text echo = afterDone.get();
+  EXPECT_NE(echo.find("GET /lab/echo?after=" + tag), std::string::npos) << c.name;
+  // The servers' cookies are named "ck" and the tag: none of a failed answer is kept.
+  EXPECT_EQ(echo.find(CookiePrefix(tag)), std::string::npos) << c.name << ": " << echo.substr(0, 2000);
   if (c.requests == 0) return;  // the tag travels inside a handshake that never ends
   const int seen = Lab().CountRequests("tag=" + tag);
   EXPECT_GE(seen, 1) << c.name;
@@ -78,18 +109,57 @@ constexpr int kChain = 1 + kMaxRedirects;
 // name, path, TLS, noRedirect, deadline, what comes back, requests at most.
 INSTANTIATE_TEST_SUITE_P(
     Servers, HttpHostile,
-    testing::Values(HostileCase{"trickle_body", "/hostile/trickle-body", false, false, 2000ms, "", 1},
-                    HostileCase{"trickle_header", "/hostile/trickle-header", false, false, 2000ms, "", 1},
-                    HostileCase{"silent", "/hostile/silent", false, false, 2000ms, "", 1},
-                    HostileCase{"tls_handshake_never_ends", "/hostile/tls-stall", true, false, 2000ms, "", 0},
-                    HostileCase{"endless_302", "/hostile/endless-302", false, false, 20000ms, "loop", kChain},
-                    HostileCase{"endless_301", "/hostile/endless-301", false, false, 20000ms, "loop", kChain},
-                    HostileCase{"endless_301_routine_follow_ups", "/hostile/endless-301", false, true,
-                                20000ms, "loop", kChain},
-                    // Long enough that the body cap, not the deadline, ends it on a fast line.
-                    HostileCase{"endless_body", "/hostile/endless-body", false, false, 10000ms, "", 1},
-                    HostileCase{"huge_header", "/hostile/huge-header", false, false, 10000ms, "", 1}),
+    testing::Values(
+        HostileCase{"trickle_body", "/hostile/trickle-body", false, false, 2000ms, "", 1},
+        HostileCase{"trickle_header", "/hostile/trickle-header", false, false, 2000ms, "", 1},
+        HostileCase{"silent", "/hostile/silent", false, false, 2000ms, "", 1},
+        HostileCase{"tls_handshake_never_ends", "/hostile/tls-stall", true, false, 2000ms, "", 0},
+        HostileCase{"endless_302", "/hostile/endless-302", false, false, 20000ms, "loop", kChain},
+        HostileCase{"endless_301", "/hostile/endless-301", false, false, 20000ms, "loop", kChain},
+        HostileCase{"endless_301_routine_follow_ups", "/hostile/endless-301", false, true, 20000ms, "loop",
+                    kChain},
+        // Long enough that the body cap, not the deadline, ends it on a fast line.
+        HostileCase{"endless_body", "/hostile/endless-body", false, false, 10000ms, "", 1},
+        HostileCase{"huge_header", "/hostile/huge-header", false, false, 10000ms, "", 1},
+        // A body shorter than its length is no answer, and its cookie is not kept.
+        HostileCase{"short_body_2gb", "/hostile/short-body?len=2147483648", false, false, 3000ms, "", 1},
+        HostileCase{"short_body_10e18", "/hostile/short-body?len=1000000000000000000", false, false, 3000ms,
+                    "", 1},
+        HostileCase{"short_body_overflowing", "/hostile/short-body?len=99999999999999999999999", false, false,
+                    3000ms, "", 1},
+        HostileCase{"short_body_cut", "/hostile/short-body?len=100", false, false, 3000ms, "", 1},
+        HostileCase{"half_page_then_stall", "/hostile/half-page", false, false, 3000ms, "", 1},
+        // Not followed: the answer itself comes back, and the server sees one request.
+        HostileCase{"cr_in_location", "/hostile/cr-location", false, false, 3000ms, "moved", 1},
+        HostileCase{"cr_in_moved_routine_follow_up", "/hostile/cr-moved", false, true, 3000ms, "moved", 1},
+        HostileCase{"cookies_then_abandoned", "/hostile/cookie-abandon", false, false, 3000ms, "", 1}),
     [](const testing::TestParamInfo<HostileCase>& p) { return std::string(p.param.name); });
+
+// A whole answer with thousands of cookies: the store keeps a browser's
+// bound for one host, and the next request's Cookie line stays small.
+TEST(HttpHostileCookies, AFloodIsKeptWithinTheBoundsOfOneHost) {
+  static std::mt19937_64 random(std::random_device{}());
+  std::string tag = "f";
+  tag += std::to_string(random() % 1000000000000ull);
+  std::string base = "http://127.0.0.1:";
+  base += std::to_string(Lab().HostilePort());
+  std::string flood = base;
+  flood += "/hostile/cookie-flood?n=2000&tag=";
+  flood += tag;
+  std::string echoPath = "/hostile/";
+  echoPath += tag;
+  echoPath += "/echo";
+  const TransportFactory transport = Lab().Transport();
+  EXPECT_EQ(HttpFetchText(flood, {}, transport), "flooded");
+  const Text echo = HttpFetchText(base + echoPath, {}, transport);
+  ASSERT_NE(echo.find(echoPath), std::string::npos) << echo;
+  const std::string prefix = CookiePrefix(tag);
+  std::size_t sent = 0;
+  for (std::size_t at = echo.find(prefix); at != std::string::npos; at = echo.find(prefix, at + 1)) ++sent;
+  EXPECT_GE(sent, 1u) << echo;
+  EXPECT_LE(sent, 50u) << echo;
+  EXPECT_LT(echo.size(), 50u * 64 + 2000) << echo;
+}
 
 }  // namespace
 }  // namespace vexo::test

@@ -4,6 +4,8 @@
 // under Wine against the sandbox running natively.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,7 +27,13 @@ class HttpLab {
   // A transport that does not trust the sandbox's authority; null where the
   // authority is trusted for the whole test environment.
   virtual TransportFactory UntrustingTransport() const = 0;
+  // Bytes the platform keeps in its web cache for addresses holding `needle`.
+  virtual std::uint64_t CacheBytes(std::string_view needle) const = 0;
 };
+
+// The process's figures, for the table of misbehaving servers.
+std::chrono::milliseconds ProcessCpuTime();
+std::uint64_t PeakMemoryBytes();
 
 HttpLab& Lab();
 

@@ -1,6 +1,7 @@
 // The wire cases through libcurl, against a sandbox started in this process
 // on free ports.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -32,6 +33,7 @@ class CurlLab final : public HttpLab {
   TransportFactory UntrustingTransport() const override {
     return [] { return MakePlatformTransport(); };
   }
+  std::uint64_t CacheBytes(std::string_view) const override { return 0; }  // libcurl keeps no cache
 
  private:
   sandbox::Sandbox sandbox_;
@@ -39,6 +41,21 @@ class CurlLab final : public HttpLab {
 };
 
 }  // namespace
+
+std::chrono::milliseconds ProcessCpuTime() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) {
+    return std::chrono::milliseconds(t.tv_sec * 1000 + t.tv_usec / 1000);
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+std::uint64_t PeakMemoryBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
 
 HttpLab& Lab() {
   static CurlLab lab;

@@ -1,7 +1,13 @@
 // The wire cases through WinINet under Wine, against the sandbox that
 // tools/wine/test.sh runs natively on the host profile's fixed ports; its
 // authority is trusted inside the test prefix only.
+#include <windows.h>
+// after windows.h
+#include <psapi.h>
+#include <wininet.h>
+
 #include <string>
+#include <vector>
 
 #include "app/hosts.h"
 #include "http_lab.h"
@@ -29,9 +35,41 @@ class WinInetLab final : public HttpLab {
     return [options] { return MakePlatformTransport(options); };
   }
   TransportFactory UntrustingTransport() const override { return nullptr; }
+  std::uint64_t CacheBytes(std::string_view needle) const override {
+    std::uint64_t bytes = 0;
+    std::vector<std::uint64_t> room(4096);  // aligned room for an entry and its texts
+    DWORD size = static_cast<DWORD>(room.size() * sizeof(std::uint64_t));
+    auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(room.data());
+    HANDLE find = FindFirstUrlCacheEntryA(nullptr, entry, &size);
+    if (!find) return 0;
+    do {
+      if (entry->lpszSourceUrlName &&
+          std::string_view(entry->lpszSourceUrlName).find(needle) != std::string_view::npos)
+        bytes += (static_cast<std::uint64_t>(entry->dwSizeHigh) << 32) | entry->dwSizeLow;
+      size = static_cast<DWORD>(room.size() * sizeof(std::uint64_t));
+    } while (FindNextUrlCacheEntryA(find, entry, &size));
+    FindCloseUrlCache(find);
+    return bytes;
+  }
 };
 
 }  // namespace
+
+std::chrono::milliseconds ProcessCpuTime() {
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return {};
+  const auto units = [](const FILETIME& t) {
+    return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return std::chrono::milliseconds((units(kernel) + units(user)) / 10000);
+}
+
+std::uint64_t PeakMemoryBytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) ? counters.PeakWorkingSetSize
+                                                                                : 0;
+}
 
 HttpLab& Lab() {
   static WinInetLab lab;

@@ -60,9 +60,27 @@ TEST(Redirect, UnusableLocationsAreNotFollowed) {
     EXPECT_EQ(ResolveLocation(from, location), std::nullopt) << location;
 }
 
-TEST(Redirect, CookieLinesAreDropped) {
-  EXPECT_EQ(WithoutCookieLines("Referer: r\r\nCookie: a=1\r\nAccept: */*\r\ncookie: b=2"),
-            "Referer: r\r\nAccept: */*");
+TEST(Redirect, CredentialLinesAndTheRefererAreDropped) {
+  EXPECT_EQ(WithoutCredentialLines("Referer: r\r\nCookie: a=1\r\nAccept: */*\r\ncookie: b=2\r\n"
+                                   "AUTHORIZATION: Basic eA==\r\nX-Referer-Kept: 1"),
+            "Accept: */*\r\nX-Referer-Kept: 1");
+}
+
+TEST(Redirect, StoredCookiesJoinTheCallersCookieLine) {
+  EXPECT_EQ(WithStoredCookies("", "s=1"), "Cookie: s=1");
+  EXPECT_EQ(WithStoredCookies("Accept: */*", "s=1; t=2"), "Accept: */*\r\nCookie: s=1; t=2");
+  EXPECT_EQ(WithStoredCookies("A: 1\r\ncookie: own=1\r\nB: 2\r\nCookie: x=9", "s=1"),
+            "A: 1\r\ncookie: own=1; s=1\r\nB: 2\r\nCookie: x=9");
+}
+
+// A bare CR, LF, NUL or DEL anywhere in a Location: not followed, so none of
+// it reaches a request line (WinINet would put a bare CR on the wire).
+TEST(Redirect, LocationsWithAControlCharacterAreNotFollowed) {
+  const Address from{.secure = false, .host = "a", .port = 80, .object = "/"};
+  for (const std::string& location :
+       {std::string("/cr\rX-Injected:%20yes"), std::string("http://b/\nX: 1"), std::string("/a\0b", 4),
+        std::string("http://b\x7f/"), std::string("/tab\there"), std::string("\x1b[0m")})
+    EXPECT_EQ(ResolveLocation(from, location), std::nullopt) << location;
 }
 
 }  // namespace

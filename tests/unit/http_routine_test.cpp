@@ -155,7 +155,7 @@ TEST_P(HttpRoutineFlags, RequestFlagsFollowSchemeCookiesAndRedirects) {
   EXPECT_EQ(script.sent[0].flags, GetParam().flags) << std::hex << script.sent[0].flags;
 }
 
-constexpr std::uint32_t kAlways = kFlagReload | kFlagNeedFile;
+constexpr std::uint32_t kAlways = kFlagReload | kFlagNoCacheWrite;
 INSTANTIATE_TEST_SUITE_P(
     Flags, HttpRoutineFlags,
     testing::Values(FlagCase{"http://a/", false, false, kAlways | kFlagIgnoreRedirectToHttps},
@@ -367,6 +367,103 @@ TEST(HttpRoutine, MovedFromHttpsToHttpCarriesNoBodyAndNoCookieLine) {
   EXPECT_EQ(script.sent[1].body, "");
   EXPECT_EQ(script.sent[1].headers.find("Cookie"), std::string::npos) << script.sent[1].headers;
   EXPECT_EQ(cookies, "s=2; a=1");
+}
+
+// Neither a Cookie or Authorization line the caller wrote into `headers` nor
+// a Referer (which names the https address and its query) leaves TLS for
+// plain http, also when the caller gives no cookie text.
+TEST(HttpRoutine, MovedFromHttpsToHttpDropsTheCallersCredentialsAndTheReferer) {
+  for (const bool cookiesGiven : {false, true}) {
+    Script script;
+    script.answers.push_back({"HTTP/1.1 301 Moved Permanently\r\nLocation: http://b.example\r\n\r\n", ""});
+    script.answers.push_back({"HTTP/1.1 200 OK\r\n\r\n", "landed"});
+    Text cookies = "jar=1";
+    Text headers = "Cookie: own=secret\r\nauthorization: Bearer token\r\nX-Kept: 1";
+    EXPECT_EQ(
+        HttpFetchText("https://a.example/p?session=abc",
+                      {.cookies = cookiesGiven ? &cookies : nullptr, .headers = &headers}, script.Factory()),
+        "landed");
+    ASSERT_EQ(script.sent.size(), 2u);
+    EXPECT_NE(script.sent[0].headers.find("Cookie: own=secret"), std::string::npos);
+    EXPECT_NE(script.sent[0].headers.find("Referer: https://a.example/p?session=abc"), std::string::npos);
+    const std::string& second = script.sent[1].headers;
+    for (const char* gone :
+         {"Cookie", "own=secret", "jar=1", "uthorization", "token", "Referer", "session=abc"})
+      EXPECT_EQ(second.find(gone), std::string::npos) << gone << " in " << second;
+    EXPECT_NE(second.find("X-Kept: 1"), std::string::npos) << second;
+    EXPECT_EQ(second.rfind("X-Kept: 1\r\nAccept: */*", 0), 0u) << second;
+  }
+}
+
+// A body shorter than its announced length is a failed request: no text, no
+// bytes, no cookies, no Location and no follow-up, whatever the length says.
+TEST(HttpRoutine, BodyShorterThanItsLengthIsNoAnswer) {
+  for (const char* length : {"100", "2147483648", "1000000000000000000", "99999999999999999999999999",
+                             "6\r\nContent-Length: 100"}) {
+    for (const bool asText : {true, false}) {
+      Script script;
+      script.answers.push_back({std::string("HTTP/1.1 301 Moved Permanently\r\nLocation: http://b.example\r\n"
+                                            "Set-Cookie: s=2; path=/\r\nContent-Length: ") +
+                                    length + "\r\n\r\n",
+                                "short"});
+      script.answers.push_back({"HTTP/1.1 200 OK\r\n\r\n", "landed"});
+      Text cookies = "a=1", newCookies, location, raw;
+      const HttpArgs args{
+          .cookies = &cookies, .newCookies = &newCookies, .location = &location, .rawHeaders = &raw};
+      const Bytes got = asText ? HttpFetchText("http://a.example/", args, script.Factory())
+                               : HttpFetchBytes("http://a.example/", args, script.Factory());
+      EXPECT_EQ(got, "") << length;
+      EXPECT_EQ(script.sent.size(), 1u) << length;
+      EXPECT_EQ(cookies, "a=1") << length;
+      EXPECT_EQ(newCookies, "") << length;
+      EXPECT_EQ(raw, "") << length;
+    }
+  }
+  // The whole body, and a chunked answer whose stray length means nothing.
+  for (const char* headers :
+       {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nContent-Length: 500\r\nTransfer-Encoding: chunked\r\n\r\n"}) {
+    Script script;
+    script.answers.push_back({headers, "whole"});
+    EXPECT_EQ(HttpFetchText("http://a.example/", {}, script.Factory()), "whole") << headers;
+  }
+}
+
+// A "301" Location with a control character is not followed: the answer
+// itself is the result and nothing of the Location reaches a request.
+TEST(HttpRoutine, MovedToAnAddressWithAControlCharacterIsNotFollowed) {
+  for (const char* location :
+       {"http://b.example/cr\rX-Injected: yes", "http://b.example/\x01", "http://b.\x7f/"}) {
+    Script script;
+    script.answers.push_back(
+        {std::string("HTTP/1.1 301 Moved Permanently\r\nLocation: ") + location + "\r\n\r\n", "moved"});
+    script.answers.push_back({"HTTP/1.1 200 OK\r\n\r\n", "landed"});
+    EXPECT_EQ(HttpFetchText("http://a.example/", {}, script.Factory()), "moved");
+    EXPECT_EQ(script.sent.size(), 1u);
+  }
+  Script direct;
+  direct.answers.push_back({"HTTP/1.1 200 OK\r\n\r\n", "x"});
+  EXPECT_EQ(HttpFetchText("http://a.example/\rX-Injected: yes", {}, direct.Factory()), "");
+  EXPECT_TRUE(direct.sent.empty());
+}
+
+// The body cap of each kind: up to it an answer, past it none.
+TEST(HttpRoutine, BodyCapPerKind) {
+  for (const RequestKind kind : {RequestKind::kAnswer, RequestKind::kSearchPage, RequestKind::kPicture}) {
+    const std::size_t cap = static_cast<std::size_t>(MaxBodyBytes(kind));
+    for (const std::size_t size : {cap, cap + 1}) {
+      Script script;
+      script.answers.push_back(
+          {"HTTP/1.1 200 OK\r\nSet-Cookie: s=1; path=/\r\n\r\n", std::string(size, 'b')});
+      Text newCookies;
+      const Bytes body =
+          HttpFetchBytes("http://a.example/", {.newCookies = &newCookies, .kind = kind}, script.Factory());
+      EXPECT_EQ(body.size(), size <= cap ? size : 0u) << static_cast<int>(kind);
+      EXPECT_EQ(newCookies, size <= cap ? "s=1" : "") << static_cast<int>(kind);
+    }
+  }
+  EXPECT_LE(MaxBodyBytes(RequestKind::kPicture), MaxBodyBytes(RequestKind::kAnswer));
+  EXPECT_EQ(MaxBodyBytes(RequestKind::kDownload), kMaxBodyBytes);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The text primitives, marker cutting, URL parts and cookie merging.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "test_text.h"
 #include "web/cookies.h"
 #include "web/extract.h"
@@ -89,6 +91,71 @@ TEST(Find, FinderAgreesWithAFreshSearchFromEveryStart) {
       }
       for (int start = n; start >= 0; --start)
         EXPECT_EQ(falling.Find(sought, start), reference(text, sought, start)) << test::Hex(text) << " " << start;
+    }
+  }
+}
+
+// The rule of the find primitive written out plainly: every character
+// boundary from the start, compared byte by byte (two-byte characters of the
+// sought text exactly, single bytes folded when ignoring case).
+int PlainFind(std::string_view text, std::string_view sought, int start, bool ignoreCase) {
+  const auto lead = [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x81 && b <= 0xFE;
+  };
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  const size_t from = start <= 1 ? 0 : static_cast<size_t>(start - 1);
+  if (from >= text.size()) return -1;
+  if (sought.empty()) return 1;
+  for (size_t pos = 0; pos < text.size();
+       pos += lead(text[pos]) && pos + 1 < text.size() && static_cast<unsigned char>(text[pos + 1]) >= 0x40
+                  ? 2
+                  : 1) {
+    if (pos < from || pos + sought.size() > text.size()) continue;
+    bool match = true;
+    for (size_t k = 0; k < sought.size() && match; ++k) {
+      if (lead(sought[k]) && k + 1 < sought.size()) {
+        match = text[pos + k] == sought[k] && text[pos + k + 1] == sought[k + 1];
+        ++k;
+      } else {
+        match = ignoreCase ? fold(text[pos + k]) == fold(sought[k]) : text[pos + k] == sought[k];
+      }
+    }
+    if (match) return static_cast<int>(pos) + 1;
+  }
+  return -1;
+}
+
+// Texts of near-matches, where comparing at each candidate would cost text x
+// sought: long sought texts of the same few letters and GBK bytes (lead bytes
+// whose second byte is a letter, so case and boundaries both matter).
+TEST(Find, LongSoughtTextsAgreeWithThePlainRule) {
+  std::mt19937 random(22);
+  const std::string alphabets[] = {"aA", "a\x81", "aA\x81", "\x81\x41\x61", "ab"};
+  for (int round = 0; round < 400; ++round) {
+    const std::string& alphabet = alphabets[round % std::size(alphabets)];
+    const auto draw = [&](size_t n) {
+      std::string s;
+      for (size_t i = 0; i < n; ++i) s += alphabet[random() % alphabet.size()];
+      return s;
+    };
+    // Mostly one letter, so that almost every place nearly matches.
+    std::string text(1000 + random() % 3000, alphabet[0]);
+    for (int flips = static_cast<int>(random() % 20); flips > 0; --flips)
+      text[random() % text.size()] = alphabet[random() % alphabet.size()];
+    std::string sought(50 + random() % 400, alphabet[0]);
+    sought += draw(1 + random() % 4);
+    if (round % 3 == 0) {  // one that does occur, at some place
+      const size_t at = random() % (text.size() - sought.size());
+      text.replace(at, sought.size(), sought);
+    }
+    const int start = 1 + static_cast<int>(random() % 100);
+    for (const bool ignoreCase : {false, true}) {
+      ASSERT_EQ(Find(text, sought, start, ignoreCase), PlainFind(text, sought, start, ignoreCase))
+          << round << " " << ignoreCase;
+      TextFinder finder(text);
+      for (int s = start; s < static_cast<int>(text.size()); s += 1 + static_cast<int>(random() % 700))
+        ASSERT_EQ(finder.Find(sought, s, ignoreCase), PlainFind(text, sought, s, ignoreCase)) << round;
     }
   }
 }

@@ -83,6 +83,23 @@ std::string HostOf(const std::string& head) {
   return head.substr(begin, end - begin);
 }
 
+std::string ParamOf(const std::string& target, const std::string& name) {
+  const auto query = target.find('?');
+  if (query == std::string::npos) return {};
+  const auto at = target.find(name + "=", query);
+  if (at == std::string::npos) return {};
+  const auto begin = at + name.size() + 1;
+  return target.substr(begin, target.find('&', begin) - begin);
+}
+
+std::string Cookies(const std::string& tag, int count, const std::string& attributes) {
+  std::string lines;
+  for (int i = 0; i < count; ++i)
+    lines +=
+        "Set-Cookie: ck" + tag + std::to_string(i) + "=" + std::string(20, 'v') + "; " + attributes + "\r\n";
+  return lines;
+}
+
 std::string TagOf(const std::string& target) {
   const auto at = target.find("tag=");
   if (at == std::string::npos) return {};
@@ -114,6 +131,39 @@ void Misbehave(Connection& c, const std::string& head, const std::string& target
     const std::string line = "X-Huge: " + std::string(1000, 'h') + "\r\n";
     while (c.Write(line)) {
     }
+  } else if (path == "/hostile/short-body") {
+    c.Write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n" + Cookies(TagOf(target), 1, "path=/") +
+            "Content-Length: " + ParamOf(target, "len") + "\r\nConnection: close\r\n\r\nshort");
+  } else if (path == "/hostile/half-page") {
+    if (!c.Write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 200000\r\n\r\n" +
+                 std::string(100000, 'p')))
+      return;
+    while (c.Pause(kTrickleStep)) {
+    }
+  } else if (path == "/hostile/cr-location" || path == "/hostile/cr-moved") {
+    // If followed, the tag travels in the injected request too, and is counted.
+    const bool moved = path.ends_with("moved");
+    c.Write(std::string(moved ? "HTTP/1.1 301 Moved Permanently" : "HTTP/1.1 302 Found") +
+            "\r\nLocation: http://" + HostOf(head) + "/hostile/cr\rX-Injected:%20yes?tag=" + TagOf(target) +
+            "\r\nContent-Length: 5\r\nConnection: close\r\n\r\nmoved");
+  } else if (path == "/hostile/cookie-flood") {
+    const std::string tag = TagOf(target);
+    int count = 0;
+    try {
+      count = std::stoi(ParamOf(target, "n"));
+    } catch (...) {
+    }
+    c.Write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n" +
+            Cookies(tag, count, "path=/hostile/" + tag + "/") +
+            "Content-Length: 7\r\nConnection: close\r\n\r\nflooded");
+  } else if (path == "/hostile/cookie-abandon") {
+    Trickle(c,
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n" + Cookies(TagOf(target), 6000, "path=/") +
+                "Content-Length: 100000\r\n\r\n",
+            'b');
+  } else if (path.starts_with("/hostile/") && path.ends_with("/echo")) {
+    c.Write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(head.size()) +
+            "\r\nConnection: close\r\n\r\n" + head);
   } else if (path == "/hostile/silent") {
     while (c.Pause(kTrickleStep)) {
     }

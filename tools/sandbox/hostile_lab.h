@@ -8,6 +8,16 @@
 //   /hostile/endless-body    a body without length that never ends
 //   /hostile/huge-header     header lines without end
 //   /hostile/silent          reads the request and answers nothing
+//   /hostile/short-body      a cookie, a Content-Length of `len` (any digits),
+//                            then 5 bytes and the connection closed
+//   /hostile/half-page       half of an announced 200 KB page, then silence
+//   /hostile/cr-location     "302" to a Location holding a bare CR
+//   /hostile/cr-moved        the same as the routine's own "301"
+//   /hostile/cookie-flood    `n` cookies (path /hostile/<tag>/) with a whole body
+//   /hostile/cookie-abandon  6,000 cookies, then a trickled body
+//   /hostile/<tag>/echo      the request head as the body
+// Cookie names begin with "ck" and the request's tag, so a test can tell
+// whether any of them travels on.
 // A TLS ClientHello on the same port is answered with a handshake record
 // that trickles and never completes.
 // Every connection ends by itself after kConnectionLimit, or when the lab stops.

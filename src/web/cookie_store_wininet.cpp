@@ -1,0 +1,82 @@
+// The process's cookie store on Windows is WinINet's own, which the embedded
+// browser shares. The wire requests never touch it themselves
+// (INTERNET_FLAG_NO_COOKIES): the routine reads it for each hop and writes an
+// answer's cookies only once the answer is taken, within a browser's bounds,
+// since WinINet sets none of its own under Wine.
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+
+#include "platform/codepage.h"
+#include "web/cookie_jar.h"
+
+namespace vexo::http {
+namespace {
+
+std::wstring Wide(std::string_view gbk) {
+  const std::u16string wide = platform::MultiByteToWide(platform::kCodePageGbk, gbk);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+std::wstring UrlOf(const Address& at) {
+  return Wide(std::string(at.secure ? "https://" : "http://") + at.host + ":" + std::to_string(at.port) +
+              at.object);
+}
+
+std::string CookieText(const std::wstring& url) {
+  DWORD size = 0;
+  if (!InternetGetCookieExW(url.c_str(), nullptr, nullptr, &size, INTERNET_COOKIE_HTTPONLY, nullptr) ||
+      size == 0)
+    return {};
+  std::wstring text(size + 1, L'\0');  // characters or bytes: room for either
+  size = static_cast<DWORD>(text.size());
+  if (!InternetGetCookieExW(url.c_str(), nullptr, text.data(), &size, INTERNET_COOKIE_HTTPONLY, nullptr))
+    return {};
+  if (const auto zero = text.find(L'\0'); zero != std::wstring::npos) text.resize(zero);
+  return platform::WideToMultiByte(platform::kCodePageGbk, std::u16string(text.begin(), text.end()));
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// Cookies this process added to the store, against the bound for all hosts.
+std::atomic<std::size_t> added{0};
+
+}  // namespace
+
+Text StoredCookieLine(const Address& to) {
+  return CookieText(UrlOf(to));
+}
+
+void KeepCookies(const Address& from, const std::vector<Text>& setCookies) {
+  const std::wstring url = UrlOf(from);
+  std::set<Text> names;
+  for (const Text& entry : Split(CookieText(url), ";"))
+    names.insert(Text(Trimmed(std::string_view(entry).substr(0, entry.find('=')))));
+  for (const Text& setCookie : setCookies) {
+    const std::string_view pair = std::string_view(setCookie).substr(0, setCookie.find(';'));
+    const std::size_t equals = pair.find('=');
+    if (equals == std::string_view::npos || pair.size() - 1 > kMaxCookieBytes) continue;
+    if (std::any_of(setCookie.begin(), setCookie.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+      continue;
+    const Text name(Trimmed(pair.substr(0, equals)));
+    if (name.empty()) continue;
+    const bool known = names.contains(name);
+    // A new name past the bounds is not kept; a known one may change or go.
+    if (!known && (names.size() >= kMaxCookiesPerHost || added.load() >= kMaxCookies)) continue;
+    if (InternetSetCookieExW(url.c_str(), nullptr, Wide(setCookie).c_str(), INTERNET_COOKIE_HTTPONLY, 0) &&
+        !known) {
+      names.insert(name);
+      ++added;
+    }
+  }
+}
+
+}  // namespace vexo::http
