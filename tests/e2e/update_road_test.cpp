@@ -170,7 +170,8 @@ TEST_F(UpdateRoad, YesDownloadsChecksAndStartsTheSignedClient) {
 
   ASSERT_TRUE(SetBulletin("hold", "released"));
   // The new client replaces the old file and runs; the updater is gone.
-  const std::string signedClient = ReadAll(std::filesystem::path(VEXO_SIGNED_TEST_DIR) / "vexo-next-signed.exe");
+  const std::string signedClient =
+      ReadAll(std::filesystem::path(VEXO_SIGNED_TEST_DIR) / "vexo-next-signed.exe");
   EXPECT_TRUE(WaitUntil([&] { return ReadAll(run_ / "vexo.exe") == signedClient; }, 60000))
       << "the old client was not replaced by the signed one";
   EXPECT_TRUE(WaitUntil([&] { return TopWindow(kUpdaterCaption) == nullptr; }, 15000));
@@ -184,7 +185,8 @@ TEST_F(UpdateRoad, YesDownloadsChecksAndStartsTheSignedClient) {
   // the bulletin, which names its own version: no question.
   EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(run_ / "Updata.exe"); }, 30000))
       << "Updata.exe was not removed by the new client";
-  EXPECT_FALSE(WaitUntil([&] { return TopWindow("提示:") != nullptr; }, 10000)) << "the new client asks again";
+  EXPECT_FALSE(WaitUntil([&] { return TopWindow("提示:") != nullptr; }, 10000))
+      << "the new client asks again";
   EXPECT_NE(TopWindow(kClientCaption), nullptr) << "the new client did not stay";
 }
 
