@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps test test-linux test-asan test-tsan test-windows fuzz-smoke fuzz-long run bench bench-windows clean
+.PHONY: all deps release test test-linux test-asan test-tsan test-windows fuzz-smoke fuzz-long run bench bench-windows clean
 
 all: deps
 	cmake --preset linux && cmake --build --preset linux -j$(JOBS)
@@ -65,5 +65,11 @@ bench: deps
 bench-windows: deps
 	@JOBS=$(JOBS) bench/run-windows.sh
 
+# The Windows programs for a user: stripped, signed, reproducible, in dist/
+# with their SHA-256 sums and the update bulletin. HOSTS=<hosts file>,
+# SIGN_CERT=<pem> SIGN_KEY=<pem> (default: the sandbox's hosts, the test keys).
+release: deps
+	@HOSTS="$(HOSTS)" SIGN_CERT="$(SIGN_CERT)" SIGN_KEY="$(SIGN_KEY)" JOBS=$(JOBS) tools/release/release.sh
+
 clean:
-	rm -rf build
+	rm -rf build dist

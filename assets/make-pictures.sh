@@ -170,18 +170,23 @@ side favorites '我的收藏' 160
 
 # --- action buttons: normal and mouse-over ------------------------------------
 # action <name> <caption> <w> <h> <fill> <hover fill> <pointsize>
+# An eighth argument is the width that shows: a button whose parent ends before
+# the button does is drawn inside the part that shows, page colour beyond.
 action() {
-  "$IM" -size "$(sz "$3" "$4")" "xc:$PAGE" -fill "$5" -draw "$(rrect 0 0 $(($3 - 1)) $(($4 - 1)) 5)" \
-    -font "$FONT" -pointsize "$(v "$7")" -fill white -gravity center -annotate +0+0 "$2" "$work/$1_normal.png"
-  "$IM" -size "$(sz "$3" "$4")" "xc:$PAGE" -fill "$6" -draw "$(rrect 0 0 $(($3 - 1)) $(($4 - 1)) 5)" \
-    -fill '#ffffff40' -draw "$(rrect 1 1 $(($3 - 2)) $(($4 / 2)) 4)" \
-    -font "$FONT" -pointsize "$(v "$7")" -fill white -gravity center -annotate +0+0 "$2" "$work/$1_hover.png"
+  shown=${8:-$3}
+  text_at=$(at $(((shown - $3) / 2)) 0)
+  "$IM" -size "$(sz "$3" "$4")" "xc:$PAGE" -fill "$5" -draw "$(rrect 0 0 $((shown - 1)) $(($4 - 1)) 5)" \
+    -font "$FONT" -pointsize "$(v "$7")" -fill white -gravity center -annotate "$text_at" "$2" "$work/$1_normal.png"
+  "$IM" -size "$(sz "$3" "$4")" "xc:$PAGE" -fill "$6" -draw "$(rrect 0 0 $((shown - 1)) $(($4 - 1)) 5)" \
+    -fill '#ffffff40' -draw "$(rrect 1 1 $((shown - 2)) $(($4 / 2)) 4)" \
+    -font "$FONT" -pointsize "$(v "$7")" -fill white -gravity center -annotate "$text_at" "$2" "$work/$1_hover.png"
   gif "$work/$1_normal.png" "$1_normal"
   gif "$work/$1_hover.png" "$1_hover"
 }
 action search '搜 索' 82 34 "$ACCENT" "$ACCENT_DARK" 16
 action login '登 录' 98 40 "$ACCENT" "$ACCENT_DARK" 16
-action register '注 册' 98 40 '#3fb27f' '#2e9467' 16
+# 注册百度BN (at 150 in a 245-wide panel) shows 95 of its 98 columns.
+action register '注 册' 98 40 '#3fb27f' '#2e9467' 16 95
 action submit '提 交' 82 30 "$ACCENT" "$ACCENT_DARK" 14
 action load_more '加载更多' 80 28 '#7a8699' '#5d6878' 13
 
@@ -249,3 +254,27 @@ done
 
 # The resource script that carries every picture in the program, by name.
 printf '%s\n' "$rc" >"$here/pictures.rc"
+
+# --- the programs' icon ----------------------------------------------------
+# A white cloud with a blue play sign on a navy rounded square, drawn at every
+# size the shell asks for (not scaled from one bitmap). Coordinates are on a
+# 256-pixel square; K scales them to the size drawn.
+icon_sizes="16 20 24 32 40 48 64 256"
+# p X Y: a point on the 256 square at the size drawn.
+p() { awk -v n="$N" -v x="$1" -v y="$2" 'BEGIN { printf "%.2f,%.2f", x * n / 256, y * n / 256 }'; }
+# r R: a radius on the 256 square at the size drawn.
+r() { awk -v n="$N" -v l="$1" 'BEGIN { printf "%.2f", l * n / 256 }'; }
+frames=""
+for N in $icon_sizes; do
+  "$IM" -size "${N}x$N" xc:none \
+    -fill "$HEAD_TOP" -draw "roundrectangle $(p 8 8) $(p 247 247) $(r 52),$(r 52)" \
+    -fill "$ACCENT" -draw "rectangle $(p 44 214) $(p 211 222)" \
+    -fill white -draw "circle $(p 98 138) $(p 98 96)" -draw "circle $(p 150 114) $(p 150 58)" \
+    -draw "circle $(p 190 148) $(p 190 112)" -draw "roundrectangle $(p 56 130) $(p 226 184) $(r 26),$(r 26)" \
+    -fill "$ACCENT" -draw "polygon $(p 122 110) $(p 122 170) $(p 172 140)" \
+    -strip "PNG32:$work/icon_$N.png"
+  frames="$frames $work/icon_$N.png"
+done
+# shellcheck disable=SC2086
+"$IM" $frames "$here/vexo.ico"
+echo "made the icon at $icon_sizes pixels in $here/vexo.ico"

@@ -3,6 +3,19 @@
 set(VEXO_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
 add_library(vexo_options INTERFACE)
+option(VEXO_REPRODUCIBLE "Name no build path in the programs (the release build)" OFF)
+
+# The programs' one version number: `AppVersion` ("Ver " and this), the
+# version resource of both programs and the release's bulletin page.
+set(VEXO_VERSION ${PROJECT_VERSION} CACHE STRING "The programs' version (major.minor.patch)")
+if(NOT VEXO_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+  message(FATAL_ERROR "VEXO_VERSION must be major.minor.patch, not '${VEXO_VERSION}'")
+endif()
+set(VEXO_VERSION_MAJOR ${CMAKE_MATCH_1})
+set(VEXO_VERSION_MINOR ${CMAKE_MATCH_2})
+set(VEXO_VERSION_PATCH ${CMAKE_MATCH_3})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in ${CMAKE_BINARY_DIR}/generated-version/app/version.h @ONLY)
+target_include_directories(vexo_options INTERFACE ${CMAKE_BINARY_DIR}/generated-version)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # The system's texts are GBK: every narrow literal is stored in GBK. GB18030
   # gives the same bytes for every GBK character and, unlike GBK, also takes
@@ -32,6 +45,17 @@ if(WIN32)
   if(MINGW)
     # One self-contained executable: no DLL beyond Windows' own.
     target_link_options(vexo_options INTERFACE -static -static-libgcc -static-libstdc++)
+    # The same programs at any time: no link time stamp.
+    target_link_options(vexo_options INTERFACE -Wl,--no-insert-timestamp)
+    # And from any folder (the release build): the checkout and the build
+    # folder are named by fixed words in file names, debug information and
+    # __FILE__ (the later map wins).
+    if(VEXO_REPRODUCIBLE)
+      get_filename_component(vexo_source_real ${VEXO_ROOT} REALPATH)
+      get_filename_component(vexo_binary_real ${CMAKE_BINARY_DIR} REALPATH)
+      target_compile_options(vexo_options INTERFACE -ffile-prefix-map=${vexo_source_real}=vexo
+                                                    -ffile-prefix-map=${vexo_binary_real}=vexo-build)
+    endif()
   endif()
 endif()
 
@@ -90,4 +114,24 @@ function(vexo_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${VEXO_ROOT}/src)
   target_link_libraries(${name} PUBLIC vexo_options ${A_DEPS})
+endfunction()
+
+# vexo_split_debug(<target>)
+# After linking, the debug information of the program moves into
+# <file>.debug beside it, and the program keeps only a debug link to that file
+# (its name and checksum): the shipped file has no debug sections and no
+# symbols, a debugger finds them beside it.
+function(vexo_split_debug target)
+  if(NOT MINGW OR NOT CMAKE_OBJCOPY)
+    return()
+  endif()
+  # objcopy writes the clock's time into a PE header it rewrites unless
+  # SOURCE_DATE_EPOCH names one: zero, as the linker leaves it.
+  set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_OBJCOPY})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${objcopy} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+    COMMAND ${objcopy} --strip-all --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
+            $<TARGET_FILE:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
 endfunction()

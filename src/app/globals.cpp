@@ -1,8 +1,11 @@
 #include "app/globals.h"
 
+#include "app/version.h"
 #include "platform/process.h"
 
 namespace vexo {
+
+const char* const AppVersion = "Ver " VEXO_VERSION_TEXT;
 
 platform::ThreadRef WorkerThread;
 std::mutex WorkerThreadMutex;

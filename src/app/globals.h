@@ -21,8 +21,9 @@
 namespace vexo {
 
 // The client's version text: the "Ver" settings key, the version label and
-// the update check's comparison.
-inline constexpr const char* AppVersion = "Ver 1.3.5";
+// the update check's comparison. The number is the build's (VEXO_VERSION),
+// defined in one place so that another version rebuilds one file.
+extern const char* const AppVersion;
 // The cloud folder that receives offline downloads.
 inline constexpr const char* CloudFolder = "/Vexo";
 // Slots of PopupBrowsers: browser copies that catch pages opening new windows.

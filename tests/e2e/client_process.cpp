@@ -13,7 +13,8 @@ std::wstring Widen(const std::string& utf8) {
   return std::wstring(wide.begin(), wide.end());
 }
 
-// Under Wine a build path is a Unix path; Wine names its drive form.
+}  // namespace
+
 std::wstring WindowsPath(const std::string& path) {
   if (path.empty() || path[0] != '/') return Widen(path);
   using ToDos = wchar_t*(__cdecl*)(const char*);
@@ -26,8 +27,6 @@ std::wstring WindowsPath(const std::string& path) {
   HeapFree(GetProcessHeap(), 0, dos);
   return result;
 }
-
-}  // namespace
 
 bool ClientProcess::Start(const std::string& exePath) {
   Kill();

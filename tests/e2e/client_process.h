@@ -33,6 +33,10 @@ class ClientProcess {
   DWORD id_ = 0;
 };
 
+// A path as the build names it, in the form Windows programs take: under
+// Wine a Unix path becomes its drive form.
+std::wstring WindowsPath(const std::string& path);
+
 // Polls the condition every 50 ms until it holds or the real-time limit
 // has passed; the last answer of the condition.
 bool WaitUntil(const std::function<bool()>& condition, int milliseconds);

@@ -143,7 +143,8 @@ class UpdateRoad : public ::testing::Test {
 };
 
 TEST_F(UpdateRoad, YesDownloadsChecksAndStartsTheSignedClient) {
-  ASSERT_TRUE(SetBulletin("address", "/update/files/vexo-signed.exe"));
+  // The next version's client, signed (tests/e2e/update_next.cmake).
+  ASSERT_TRUE(SetBulletin("address", "/update/files/vexo-next-signed.exe"));
   // The download waits after its first bytes, so that the window can be read.
   ASSERT_TRUE(SetBulletin("hold", "65536"));
   e2e::ClientProcess client;
@@ -170,16 +171,24 @@ TEST_F(UpdateRoad, YesDownloadsChecksAndStartsTheSignedClient) {
 
   ASSERT_TRUE(SetBulletin("hold", "released"));
   // The new client replaces the old file and runs; the updater is gone.
-  const std::string signedClient = ReadAll(std::filesystem::path(VEXO_SIGNED_TEST_DIR) / "vexo-signed.exe");
+  const std::string signedClient =
+      ReadAll(std::filesystem::path(VEXO_SIGNED_TEST_DIR) / "vexo-next-signed.exe");
   EXPECT_TRUE(WaitUntil([&] { return ReadAll(run_ / "vexo.exe") == signedClient; }, 60000))
       << "the old client was not replaced by the signed one";
   EXPECT_TRUE(WaitUntil([&] { return TopWindow(kUpdaterCaption) == nullptr; }, 15000));
-  EXPECT_TRUE(WaitUntil([&] { return TopWindow(kClientCaption) != nullptr; }, 30000)) << "the new client did not start";
+  HWND next = nullptr;
+  EXPECT_TRUE(WaitUntil([&] { return (next = TopWindow(kClientCaption)) != nullptr; }, 30000))
+      << "the new client did not start";
+  EXPECT_TRUE(WaitUntil([&] { return HasText(ChildTexts(next), VEXO_NEXT_VERSION); }, 10000))
+      << "the started client is not " VEXO_NEXT_VERSION;
   EXPECT_FALSE(std::filesystem::exists(run_ / "vexo.exe.download"));
-  // Ten seconds after its start the new client removes the updater (and,
-  // this build being "Ver 1.3.5" too, asks again: No).
+  // Ten seconds after its start the new client removes the updater and reads
+  // the bulletin, which names its own version: no question.
   EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(run_ / "Updata.exe"); }, 30000))
       << "Updata.exe was not removed by the new client";
+  EXPECT_FALSE(WaitUntil([&] { return TopWindow("提示:") != nullptr; }, 10000))
+      << "the new client asks again";
+  EXPECT_NE(TopWindow(kClientCaption), nullptr) << "the new client did not stay";
 }
 
 TEST_F(UpdateRoad, ATamperedDownloadStartsNothingAndKeepsTheOldClient) {

@@ -26,6 +26,7 @@ run=$root/build/run
 mkdir -p "$run"
 export VEXO_WINEPREFIX="${VEXO_WINEPREFIX:-$run/wineprefix}"
 export WINEPREFIX="$VEXO_WINEPREFIX" WINEDEBUG=-all
+. "$root/tools/wine/home.sh"
 
 pids=""
 client=""

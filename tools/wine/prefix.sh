@@ -4,6 +4,7 @@
 here=$(cd "$(dirname "$0")" && pwd)
 : "${VEXO_WINEPREFIX:=$here/../../build/wineprefix}"
 export WINEPREFIX="$VEXO_WINEPREFIX"
+. "$here/home.sh"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
 mkdir -p "$WINEPREFIX"

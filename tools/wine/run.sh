@@ -4,6 +4,7 @@
 here=$(cd "$(dirname "$0")" && pwd)
 : "${VEXO_WINEPREFIX:=$here/../../build/wineprefix}"
 export WINEPREFIX="$VEXO_WINEPREFIX"
+. "$here/home.sh"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No menu entries or file associations on the host desktop, and no
 # downloads of Mono or Gecko (Debian has no Gecko for Wine: the browser

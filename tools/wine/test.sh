@@ -11,6 +11,7 @@ root=$(cd "$here/../.." && pwd)
 : "${VEXO_WINEPREFIX:=$root/build/wineprefix}"
 : "${VEXO_SANDBOX:=$root/build/linux/tools/sandbox/vexo-sandbox}"
 export VEXO_WINEPREFIX WINEPREFIX="$VEXO_WINEPREFIX" WINEDEBUG=-all
+. "$here/home.sh"
 "$here/prefix.sh"
 
 if [ -n "${VEXO_WINDOWS_BUILD:-}" ]; then

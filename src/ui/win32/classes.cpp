@@ -121,6 +121,10 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 void RegisterClasses() {
   static const bool registered = [] {
     HINSTANCE instance = GetModuleHandleW(nullptr);
+    auto ProgramIcon = [instance](int width, int height) {
+      return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(width),
+                                           GetSystemMetrics(height), 0));
+    };
     struct ClassInfo {
       const wchar_t* name;
       WNDPROC proc;
@@ -139,7 +143,10 @@ void RegisterClasses() {
       wc.lpfnWndProc = c.proc;
       wc.hInstance = instance;
       wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-      wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+      // The program's icon (resource 1) at the shell's large and small sizes:
+      // the title bar, Alt+Tab and the taskbar take them from the class.
+      wc.hIcon = ProgramIcon(SM_CXICON, SM_CYICON);
+      wc.hIconSm = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
       wc.lpszClassName = c.name;
       RegisterClassExW(&wc);
     }

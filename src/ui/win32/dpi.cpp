@@ -21,6 +21,9 @@ int ScreenDpi() {
 }  // namespace
 
 void EnableDpiAwareness() {
+  // The shipped programs declare it in their manifest; it cannot be changed
+  // once set. Test programs without a manifest set it here.
+  if (IsProcessDPIAware()) return;
   using ContextFn = BOOL(WINAPI*)(HANDLE);
   // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2 is (HANDLE)-4.
   if (auto setContext = Lookup<ContextFn>(L"user32.dll", "SetProcessDpiAwarenessContext");

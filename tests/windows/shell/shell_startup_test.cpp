@@ -19,6 +19,7 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/shell.h"
+#include "ui/win32/node.h"
 #include "ui/window_thread.h"
 #include "../../unit/jet/test_util.h"
 
@@ -163,6 +164,31 @@ TEST_F(ShellStartup, VersionLabelAndAnnouncementPage) {
   for (ui::ListView* list : {&MainForm().超级列表框1, &MainForm().视频列表框, &MainForm().离线列表框,
                              &MainForm().收藏列表框})
     EXPECT_EQ(list->RowHeight(), 28) << list->Name();
+}
+
+int IconWidth(LRESULT handle) {
+  ICONINFO info{};
+  if (!handle || !GetIconInfo(reinterpret_cast<HICON>(handle), &info)) return 0;
+  BITMAP bitmap{};
+  GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return bitmap.bmWidth;
+}
+
+// The program's icon on its window (title bar, taskbar and Alt+Tab), at the
+// shell's large and small sizes, read back from the window and its class.
+// (Under Wine another process is answered no icon: read here, in-process.)
+TEST_F(ShellStartup, TheWindowShowsTheProgramsIconLargeAndSmall) {
+  StartClient();
+  HWND window = MainForm().window.node()->hwnd;
+  ASSERT_NE(window, nullptr);
+  const LRESULT big = SendMessageW(window, WM_GETICON, ICON_BIG, 0);
+  const LRESULT small = SendMessageW(window, WM_GETICON, ICON_SMALL, 0);
+  EXPECT_EQ(IconWidth(big), GetSystemMetrics(SM_CXICON));
+  EXPECT_EQ(IconWidth(small), GetSystemMetrics(SM_CXSMICON));
+  EXPECT_EQ(big, static_cast<LRESULT>(GetClassLongPtrW(window, GCLP_HICON)));
+  EXPECT_EQ(small, static_cast<LRESULT>(GetClassLongPtrW(window, GCLP_HICONSM)));
 }
 
 // The shell names the user's documents folder from this key; a test points it

@@ -12,6 +12,8 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -246,6 +248,28 @@ TEST_F(MainWindowAtScreenDpi, NoCaptionIsCutOff) {
     GetClientRect(node.hwnd, &client);
     EXPECT_EQ(node.normal->Width(), client.right);
     EXPECT_EQ(node.normal->Height(), client.bottom);
+    // Where the parent ends before the button does, the columns and rows it
+    // cuts off hold nothing of the picture but one plain colour: the button
+    // and its caption lie whole inside the part that shows.
+    RECT shown = client, parent;
+    MapWindowPoints(node.hwnd, GetParent(node.hwnd), reinterpret_cast<POINT*>(&shown), 2);
+    GetClientRect(GetParent(node.hwnd), &parent);
+    const int width = std::min<int>(client.right, client.right - (shown.right - parent.right));
+    const int height = std::min<int>(client.bottom, client.bottom - (shown.bottom - parent.bottom));
+    // (A button wholly outside its parent, as the submit button of the prompt
+    // box before the box grows, shows nothing to be cut.)
+    if (width <= 0 || height <= 0) continue;
+    for (const auto& picture : {node.normal, node.hover, node.disabled}) {
+      if (!picture) continue;
+      const test::Pixels pixels = test::BitmapPixels(*picture);
+      const std::uint32_t plain = pixels.At(pixels.width - 1, pixels.height - 1);
+      int drawn = 0;
+      for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+          if ((x >= width || y >= height) && pixels.At(x, y) != plain) ++drawn;
+      EXPECT_EQ(drawn, 0) << "pixels of the picture cut off by its parent (" << width << " x " << height
+                          << " of " << pixels.width << " x " << pixels.height << " show)";
+    }
   }
 }
 

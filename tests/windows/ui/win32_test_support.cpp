@@ -26,12 +26,15 @@ Pixels PrintClient(HWND hwnd) {
   return canvas.Take();
 }
 
+Pixels BitmapPixels(const ui::win32::Bitmap& bitmap) {
+  Canvas32 canvas(bitmap.Width(), bitmap.Height());
+  bitmap.Draw(canvas.Dc(), 0, 0);
+  return canvas.Take();
+}
+
 Pixels PicturePixels(ui::PictureId id, int dpi) {
   auto bitmap = ui::win32::LoadPicture(id, dpi);
-  if (!bitmap) return {};
-  Canvas32 canvas(bitmap->Width(), bitmap->Height());
-  bitmap->Draw(canvas.Dc(), 0, 0);
-  return canvas.Take();
+  return bitmap ? BitmapPixels(*bitmap) : Pixels{};
 }
 
 void PutInFront(HWND window) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "ui/controls.h"
+#include "ui/win32/bitmap.h"
 #include "windows/screen/screen_capture.h"
 
 namespace vexo::test {
@@ -17,6 +18,8 @@ ui::Rect SystemPlace(HWND hwnd);
 
 // What the control paints of itself (WM_PRINTCLIENT into a memory bitmap).
 Pixels PrintClient(HWND hwnd);
+// A decoded picture's pixels.
+Pixels BitmapPixels(const ui::win32::Bitmap& bitmap);
 // A carried picture, as the backend decodes it for a DPI.
 Pixels PicturePixels(ui::PictureId id, int dpi = 96);
 // Puts a top-level window in front of all others, so that screenshots show it whole.
