@@ -87,7 +87,7 @@ else
   echo "run-client: no authority of the sandbox at $ca: logging in will fail"
 fi
 
-"$root/tools/wine/run.sh" "$winbuild/src/app/vexo.exe" &
+"$root/tools/wine/run.sh" "$winbuild/src/program/vexo.exe" &
 client=$!
 
 # The screenshot, once the main window is up.
