@@ -7,7 +7,6 @@
 #include <wininet.h>
 
 #include <algorithm>
-#include <atomic>
 #include <set>
 
 #include "platform/codepage.h"
@@ -39,15 +38,6 @@ std::string CookieText(const std::wstring& url) {
   return platform::WideToMultiByte(platform::kCodePageGbk, std::u16string(text.begin(), text.end()));
 }
 
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-// Cookies this process added to the store, against the bound for all hosts.
-std::atomic<std::size_t> added{0};
-
 }  // namespace
 
 Text StoredCookieLine(const Address& to) {
@@ -58,24 +48,22 @@ void KeepCookies(const Address& from, const std::vector<Text>& setCookies) {
   const std::wstring url = UrlOf(from);
   std::set<Text> names;
   for (const Text& entry : Split(CookieText(url), ";"))
-    names.insert(Text(Trimmed(std::string_view(entry).substr(0, entry.find('=')))));
+    names.insert(Text(TrimView(std::string_view(entry).substr(0, entry.find('=')))));
   for (const Text& setCookie : setCookies) {
     const std::string_view pair = std::string_view(setCookie).substr(0, setCookie.find(';'));
     const std::size_t equals = pair.find('=');
     if (equals == std::string_view::npos || pair.size() - 1 > kMaxCookieBytes) continue;
-    if (std::any_of(setCookie.begin(), setCookie.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
-      continue;
-    const Text name(Trimmed(pair.substr(0, equals)));
+    if (HasControlCharacter(setCookie)) continue;
+    const Text name(TrimView(pair.substr(0, equals)));
     if (name.empty()) continue;
     const bool known = names.contains(name);
-    // A new name past the bounds is not kept; a known one may change or go.
-    if (!known && (names.size() >= kMaxCookiesPerHost || added.load() >= kMaxCookies)) continue;
+    // A new name past the host's bound is not kept; a known one may change or go.
+    // No count over all hosts: the store expires and drops cookies itself, so such a
+    // count would only grow and in the end refuse every new cookie.
+    if (!known && names.size() >= kMaxCookiesPerHost) continue;
     if (InternetSetCookieExW(url.c_str(), nullptr, Wide(setCookie).c_str(), INTERNET_COOKIE_HTTPONLY, 0) &&
-        !known) {
+        !known)
       names.insert(name);
-      ++added;
-    }
   }
 }
 

@@ -10,12 +10,6 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && ToLowerAscii(text.substr(0, prefix.size())) == prefix;
 }
 
-std::string_view TrimView(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // "host[:port]" after the scheme of an absolute address.
 std::optional<Address> ParseAbsolute(bool secure, std::string_view rest) {
   const std::size_t end = rest.find_first_of("/?#");
@@ -87,6 +81,12 @@ Text WithStoredCookies(std::string_view headerText, std::string_view cookies) {
     out += cookies;
   }
   return out;
+}
+
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
 }
 
 bool HasControlCharacter(std::string_view text) {

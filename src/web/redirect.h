@@ -35,5 +35,7 @@ Text WithStoredCookies(std::string_view headerText, std::string_view cookies);
 // Whether the text holds a control character (CR, LF, NUL, ...): such an
 // address or Location is refused, never put on the wire.
 bool HasControlCharacter(std::string_view text);
+// The text without the spaces and tabs around it.
+std::string_view TrimView(std::string_view s);
 
 }  // namespace vexo::http
