@@ -31,7 +31,9 @@ export WINEPREFIX="$VEXO_WINEPREFIX" WINEDEBUG=-all
 pids=""
 client=""
 cleanup() {
-  [ -n "$client" ] && kill "$client" 2>/dev/null
+  # A client that has already ended must not stop the cleanup (set -e): the
+  # sandbox would outlive the run and hold its ports.
+  [ -z "$client" ] || kill "$client" 2>/dev/null || true
   # The client's wineserver, so that no Wine process outlives the display.
   wineserver -k 2>/dev/null || true
   for p in $pids; do kill "$p" 2>/dev/null || true; done
