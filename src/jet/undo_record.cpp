@@ -51,8 +51,7 @@ std::filesystem::path UndoPath(const std::filesystem::path& database) {
 }
 
 std::filesystem::path StaleUndoPath(const std::filesystem::path& database) {
-  std::filesystem::path p = database;
-  p += kUndoSuffix;
+  std::filesystem::path p = UndoPath(database);
   p += ".stale";
   return p;
 }

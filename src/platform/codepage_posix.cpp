@@ -35,55 +35,41 @@ void AppendCodePoint(std::u16string& out, uint32_t cp) {
   }
 }
 
+// The next character of UTF-8 at `i`: U+FFFD for a maximal invalid
+// subsequence; `i` moves past what it used.
+inline char32_t NextUtf8(const unsigned char* s, size_t n, size_t& i) {
+  const unsigned char b = s[i++];
+  if (b < 0x80) return b;
+  int need = 0;
+  char32_t cp = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1, cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2, cp = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3, cp = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return kReplacement;
+  }
+  for (int k = 0; k < need; ++k) {
+    if (i >= n || s[i] < lo || s[i] > hi) return kReplacement;
+    cp = (cp << 6) | (s[i++] & 0x3F);
+    lo = 0x80, hi = 0xBF;
+  }
+  return cp;
+}
+
 std::u16string DecodeUtf8(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
   size_t i = 0;
-  while (i < n) {
-    const unsigned char b = s[i];
-    if (b < 0x80) {
-      out.push_back(b);
-      ++i;
-      continue;
-    }
-    int need = 0;
-    uint32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1, cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2, cp = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;  // no encoded surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3, cp = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    size_t j = i + 1;
-    bool ok = true;
-    for (int k = 0; k < need; ++k, ++j) {
-      const unsigned char first = k == 0 ? lo : 0x80;
-      const unsigned char last = k == 0 ? hi : 0xBF;
-      if (j >= n || s[j] < first || s[j] > last) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (s[j] & 0x3F);
-    }
-    if (ok) {
-      AppendCodePoint(out, cp);
-    } else {
-      out.push_back(kReplacement);  // the maximal valid prefix is one replacement
-    }
-    i = j;
-  }
+  while (i < bytes.size()) AppendCodePoint(out, NextUtf8(s, bytes.size(), i));
   return out;
 }
 
@@ -517,35 +503,6 @@ std::u16string ComposeForGbk(std::u16string_view wide) {
 }
 
 bool IsGbk(unsigned codePage) { return codePage == kCodePageGbk || codePage == kCodePageSystem; }
-
-// The next character of UTF-8 at `i` as DecodeUtf8 reads it: U+FFFD for a
-// maximal invalid subsequence; `i` moves past what it used.
-inline char32_t NextUtf8(const unsigned char* s, size_t n, size_t& i) {
-  const unsigned char b = s[i++];
-  if (b < 0x80) return b;
-  int need = 0;
-  char32_t cp = 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    need = 1, cp = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2, cp = b & 0x0F;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3, cp = b & 0x07;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return kReplacement;
-  }
-  for (int k = 0; k < need; ++k) {
-    if (i >= n || s[i] < lo || s[i] > hi) return kReplacement;
-    cp = (cp << 6) | (s[i++] & 0x3F);
-    lo = 0x80, hi = 0xBF;
-  }
-  return cp;
-}
 
 // UTF-8 straight to GBK: the same bytes as decoding to UTF-16 and encoding
 // that, in one pass and without the UTF-16 copy. The result is never longer

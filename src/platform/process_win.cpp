@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace vexo::platform {
@@ -79,16 +80,14 @@ std::string ProgramFileName() {
 }
 
 bool StartProgram(std::string_view gbkPath) {
-  const std::u16string w = MultiByteToWide(kCodePageGb18030, gbkPath);
-  const std::wstring file(w.begin(), w.end());
+  const std::wstring file = ToFsPath(gbkPath).wstring();
   const auto result =
       reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
 }
 
 int EndProcessesOfFile(std::string_view gbkPath) {
-  const std::u16string w = MultiByteToWide(kCodePageGb18030, gbkPath);
-  const std::wstring target = FullPath(std::wstring(w.begin(), w.end()));
+  const std::wstring target = FullPath(ToFsPath(gbkPath).wstring());
   if (target.empty()) return 0;
   Handle snapshot{::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)};
   if (snapshot.h == INVALID_HANDLE_VALUE) return 0;

@@ -493,10 +493,8 @@ std::optional<hl::EngineEvent> EngineEventOf(page_loads::StepKind kind) {
 }  // namespace
 
 bool Driver::EngineAction(const Action& action, ui::WebBrowser& browser) {
-  std::string error;
-  const auto rows = page_loads::ParsePageLoads("row engine chinese never\n" + GbkToUtf8(action.rest), &error);
-  const auto event = rows && rows->front().steps.size() == 1 ? EngineEventOf(rows->front().steps.front().kind)
-                                                             : std::nullopt;
+  const auto kind = page_loads::StepKindNamed(GbkToUtf8(action.rest));
+  const auto event = kind ? EngineEventOf(*kind) : std::nullopt;
   if (!event) return Note("! engine takes one of the events of page_loads.h"), false;
   hl::ReportEngineEvent(browser, *event);
   return true;

@@ -44,6 +44,12 @@ std::optional<PageLoad> RowHeader(std::string_view rest) {
 
 }  // namespace
 
+std::optional<StepKind> StepKindNamed(std::string_view word) {
+  for (const Named& n : kEvents)
+    if (n.word == word) return n.kind;
+  return std::nullopt;
+}
+
 std::optional<std::vector<PageLoad>> ParsePageLoads(std::string_view utf8, std::string* error) {
   std::vector<PageLoad> rows;
   int number = 0;
@@ -67,12 +73,10 @@ std::optional<std::vector<PageLoad>> ParsePageLoads(std::string_view utf8, std::
       continue;
     }
     if (rows.empty()) return fail("a step before the first row");
-    const Named* named = nullptr;
-    for (const Named& n : kEvents)
-      if (n.word == word) named = &n;
-    if (!named) return fail("unknown event " + std::string(word));
-    if ((named->kind == StepKind::Status) == rest.empty()) return fail("only status takes a text");
-    rows.back().steps.push_back({named->kind, std::string(rest), std::string(line)});
+    const std::optional<StepKind> kind = StepKindNamed(word);
+    if (!kind) return fail("unknown event " + std::string(word));
+    if ((*kind == StepKind::Status) == rest.empty()) return fail("only status takes a text");
+    rows.back().steps.push_back({*kind, std::string(rest), std::string(line)});
   }
   for (const PageLoad& row : rows)
     if (row.revealAfter > static_cast<int>(row.steps.size())) {

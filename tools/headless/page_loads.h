@@ -50,6 +50,8 @@ struct PageLoad {
   bool Chinese() const { return language == "chinese"; }
 };
 
+// The step a table word names ("status", "document-complete", ...).
+std::optional<StepKind> StepKindNamed(std::string_view word);
 // Every row of the table; nothing, with `error` set, when a line is malformed.
 std::optional<std::vector<PageLoad>> ParsePageLoads(std::string_view utf8, std::string* error);
 std::optional<std::vector<PageLoad>> ReadPageLoads(const std::filesystem::path& file, std::string* error);

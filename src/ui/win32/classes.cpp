@@ -129,12 +129,13 @@ void RegisterClasses() {
       const wchar_t* name;
       WNDPROC proc;
       UINT style;
+      bool icon;  // top-level windows only: child windows never show one
     };
     const ClassInfo classes[] = {
-        {kWindowClass, ContainerProc, 0},
-        {kPanelClass, ContainerProc, 0},
-        {kButtonClass, PictureButtonProc, 0},
-        {kLabelClass, LabelProc, 0},
+        {kWindowClass, ContainerProc, 0, true},
+        {kPanelClass, ContainerProc, 0, false},
+        {kButtonClass, PictureButtonProc, 0, false},
+        {kLabelClass, LabelProc, 0, false},
     };
     for (const ClassInfo& c : classes) {
       WNDCLASSEXW wc{};
@@ -145,8 +146,10 @@ void RegisterClasses() {
       wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
       // The program's icon (resource 1) at the shell's large and small sizes:
       // the title bar, Alt+Tab and the taskbar take them from the class.
-      wc.hIcon = ProgramIcon(SM_CXICON, SM_CYICON);
-      wc.hIconSm = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
+      if (c.icon) {
+        wc.hIcon = ProgramIcon(SM_CXICON, SM_CYICON);
+        wc.hIconSm = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
+      }
       wc.lpszClassName = c.name;
       RegisterClassExW(&wc);
     }

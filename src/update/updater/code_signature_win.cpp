@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/codepage.h"
+#include "platform/files.h"
 #include "update/updater/code_signature.h"
 #include "update/updater/der_reader.h"
 #include "update/updater/pe_layout.h"
@@ -264,9 +264,7 @@ class TrustCheck {
 bool IsVendorSigned(const platform::HeldFile& held) {
   const std::optional<std::string> file = held.ReadAll();
   if (!file || !ReadPeSignatureLayout(*file)) return false;
-  const std::u16string wide = platform::MultiByteToWide(platform::kCodePageGb18030, held.Path());
-  const TrustCheck check(std::wstring(wide.begin(), wide.end()),
-                         reinterpret_cast<HANDLE>(held.NativeHandle()));
+  const TrustCheck check(platform::ToFsPath(held.Path()).wstring(), reinterpret_cast<HANDLE>(held.NativeHandle()));
   CRYPT_PROVIDER_SGNR* signer = check.OnlySigner();
   if (!signer || !signer->psSigner || !IsStrongDigest(check.ImageDigestAlgorithm()) ||
       !IsStrongDigest(signer->psSigner->HashAlgorithm.pszObjId))
