@@ -95,11 +95,17 @@ SeenMenu DriveMenu(DWORD uiThread, int pick) {
   if (menu) seen.items = ItemsOf(menu);
   if (menu && pick >= 0) {
     // Down moves to the next item that is no separator; it also selects the
-    // first item when nothing is selected yet.
+    // first item when nothing is selected yet. The menu takes the highlight
+    // off the old item before it puts it on the new one, so in between no
+    // item is highlighted: wait for the new item itself, or a second Down
+    // would go out for a move that is already under way.
     for (size_t step = 0; step <= seen.items.size() && HighlightedItem(menu) != pick; ++step) {
       const int before = HighlightedItem(menu);
       PostMessageW(window, WM_KEYDOWN, VK_DOWN, 0);
-      WaitFor([&] { return HighlightedItem(menu) != before; });
+      WaitFor([&] {
+        const int now = HighlightedItem(menu);
+        return now >= 0 && now != before;
+      });
     }
     seen.highlighted = HighlightedItem(menu) == pick;
   }
