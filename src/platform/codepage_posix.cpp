@@ -270,11 +270,22 @@ inline char* PutGbk(const GbkTables& t, char16_t c, char* out) {
   return out;
 }
 
+// The number of characters in GBK bytes: a lead byte with a byte after it
+// takes that byte along.
+size_t GbkLength(const unsigned char* s, size_t n) {
+  size_t count = 0;
+  for (size_t i = 0; i < n; ++count) i += s[i] >= 0x81 && s[i] <= 0xFE && i + 1 < n ? 2 : 1;
+  return count;
+}
+
+// Both directions size their result exactly before they fill it: an answer's
+// text is converted whole, and a buffer twice the size it needs is memory
+// the process takes from the system and touches for nothing.
 std::u16string DecodeGbk(std::string_view bytes) {
   const GbkTables& t = Gbk();
-  std::u16string out(bytes.size(), u'\0');
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
+  std::u16string out(GbkLength(s, n), u'\0');
   size_t i = 0, o = 0;
   while (i < n) {
     const unsigned char b = s[i];
@@ -286,16 +297,16 @@ std::u16string DecodeGbk(std::string_view bytes) {
       ++i;
     }
   }
-  out.resize(o);
   return out;
 }
 
 std::string EncodeGbk(std::u16string_view wide) {
   const GbkTables& t = Gbk();
-  std::string out(wide.size() * 2, '\0');
+  size_t size = 0;
+  for (const char16_t c : wide) size += t.encode[c] != GbkTables::kNone && t.encode[c] >= 0x100 ? 2 : 1;
+  std::string out(size, '\0');
   char* end = out.data();
   for (const char16_t c : wide) end = PutGbk(t, c, end);
-  out.resize(static_cast<size_t>(end - out.data()));
   return out;
 }
 

@@ -71,8 +71,9 @@ WideText ToWide(std::string_view text, unsigned codePage) {
 }
 
 Text ToNarrow(std::u16string_view wide, unsigned codePage) {
-  const Text narrow = platform::WideToMultiByte(codePage, UpToZero(wide));
-  return Text(UpToZero(narrow));
+  Text narrow = platform::WideToMultiByte(codePage, UpToZero(wide));
+  narrow.resize(UpToZero(narrow).size());
+  return narrow;
 }
 
 WideText Utf8ToWide(std::string_view bytes) { return platform::MultiByteToWide(kCodePageUtf8, bytes); }

@@ -56,9 +56,11 @@ std::optional<std::pair<char16_t, size_t>> OctalEscape(std::u16string_view s, si
 
 // The value of a single-quoted literal's body, or nothing when the literal is
 // not one the language accepts.
-std::optional<std::u16string> EvaluateLiteral(std::u16string_view body) {
-  // Never longer than the body: written in place, cut to size at the end.
-  std::u16string out(body.size(), u'\0');
+// The value is never longer than the body and each character of it is written
+// no further on than the escape it comes from starts, so the body's own buffer
+// takes it, cut to size at the end.
+std::optional<std::u16string> EvaluateLiteral(std::u16string body) {
+  std::u16string& out = body;
   size_t o = 0;
   const auto push = [&out, &o](char16_t c) { out[o++] = c; };
   for (size_t i = 0; i < body.size(); ++i) {
@@ -113,12 +115,13 @@ std::optional<std::u16string> EvaluateLiteral(std::u16string_view body) {
     push(e);  // ' " \ and every character without special meaning
   }
   out.resize(o);
-  return out;
+  return body;
 }
 
 // The global function unescape: "%uXXXX" and "%XX"; everything else stays.
-std::u16string Unescape(std::u16string_view s) {
-  std::u16string out(s.size(), u'\0');  // never longer than the input
+// In place, as the literal above: never longer, never ahead of the input.
+std::u16string Unescape(std::u16string s) {
+  std::u16string& out = s;
   size_t o = 0;
   for (size_t k = 0; k < s.size(); ++k) {
     if (s[k] == u'%') {
@@ -140,22 +143,35 @@ std::u16string Unescape(std::u16string_view s) {
     out[o++] = s[k];
   }
   out.resize(o);
-  return out;
+  return s;
+}
+
+}  // namespace
+
+namespace {
+
+// ReplaceAll that leaves the text as it is, without a copy, when the bytes
+// sought are nowhere in it (the common case for all but the escapes).
+Text ReplaceWherePresent(Text text, std::string_view from, std::string_view to) {
+  if (text.find(from) == Text::npos) return text;
+  return ReplaceAll(text, from, to);
 }
 
 }  // namespace
 
 Text UnescapeUnicode(std::string_view text) {
-  Text t = ReplaceAll(text, "\r\n", "{$}");
+  Text t = ReplaceWherePresent(Text(text), "\r\n", "{$}");
   if (!t.empty() && t.front() == '\r') t.erase(0, 1);
-  t = ReplaceAll(t, "\\u", "%u");
+  t = ReplaceWherePresent(std::move(t), "\\u", "%u");
   // The apostrophe would end the script's string early.
-  t = ReplaceAll(t, "'", "’");
-  const std::optional<std::u16string> value = EvaluateLiteral(ToWide(t, kCodePageGbk));
+  t = ReplaceWherePresent(std::move(t), "'", "’");
+  std::optional<std::u16string> value = EvaluateLiteral(ToWide(t, kCodePageGbk));
   if (!value) return {};
-  Text result = ToNarrow(Unescape(*value), kCodePageGbk);
-  result = ReplaceAll(result, "’", "'");
-  return ReplaceAll(result, "{$}", "\r\n");
+  t.clear();
+  t.shrink_to_fit();
+  Text result = ToNarrow(Unescape(std::move(*value)), kCodePageGbk);
+  result = ReplaceWherePresent(std::move(result), "’", "'");
+  return ReplaceWherePresent(std::move(result), "{$}", "\r\n");
 }
 
 }  // namespace vexo
