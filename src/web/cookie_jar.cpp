@@ -65,15 +65,9 @@ int Number(std::string_view digits) {
 
 std::vector<Text> SetCookieValues(std::string_view rawHeaders) {
   std::vector<Text> values;
-  constexpr std::string_view kName = "set-cookie:";
-  std::size_t begin = 0;
-  while (begin < rawHeaders.size()) {
-    std::size_t end = rawHeaders.find("\r\n", begin);
-    if (end == std::string_view::npos) end = rawHeaders.size();
-    const std::string_view line = rawHeaders.substr(begin, end - begin);
-    if (line.size() > kName.size() && ToLowerAscii(line.substr(0, kName.size())) == kName)
-      values.emplace_back(TrimView(line.substr(kName.size())));
-    begin = end + 2;
+  for (const std::string_view line : HeaderLines(rawHeaders)) {
+    const auto value = HeaderValueOf(line, "set-cookie:");
+    if (value && !value->empty()) values.emplace_back(TrimView(*value));
   }
   return values;
 }

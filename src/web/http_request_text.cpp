@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "web/extract.h"
+#include "web/redirect.h"
 
 namespace vexo::http {
 
@@ -54,16 +55,13 @@ bool IsMovedPermanently(std::string_view rawHeaders) {
 
 std::optional<std::uint64_t> AnnouncedLength(std::string_view rawHeaders) {
   std::optional<std::uint64_t> announced;
-  std::size_t begin = 0;
-  while (begin < rawHeaders.size()) {
-    std::size_t end = rawHeaders.find("\r\n", begin);
-    if (end == std::string_view::npos) end = rawHeaders.size();
-    const Text line = ToLowerAscii(rawHeaders.substr(begin, end - begin));
-    begin = end + 2;
-    if (line.starts_with("transfer-encoding:") && line.find("chunked") != Text::npos) return std::nullopt;
-    constexpr std::string_view kName = "content-length:";
-    if (!line.starts_with(kName)) continue;
-    const std::string_view value = std::string_view(line).substr(kName.size());
+  for (const std::string_view line : HeaderLines(rawHeaders)) {
+    if (const auto coding = HeaderValueOf(line, "transfer-encoding:");
+        coding && ToLowerAscii(*coding).find("chunked") != Text::npos)
+      return std::nullopt;
+    const auto length = HeaderValueOf(line, "content-length:");
+    if (!length) continue;
+    const std::string_view value = *length;
     const std::size_t first = value.find_first_not_of(" \t");
     if (first == std::string_view::npos || value[first] < '0' || value[first] > '9') continue;
     std::uint64_t n = 0;

@@ -50,15 +50,26 @@ bool IsRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-std::optional<Text> LocationHeader(std::string_view rawHeaders) {
-  constexpr std::string_view kName = "location:";
+std::vector<std::string_view> HeaderLines(std::string_view rawHeaders) {
+  std::vector<std::string_view> lines;
   std::size_t at = rawHeaders.find("\r\n");
   while (at != std::string_view::npos) {
     const std::size_t begin = at + 2;
     const std::size_t end = rawHeaders.find("\r\n", begin);
-    const std::string_view line = rawHeaders.substr(begin, end == std::string_view::npos ? end : end - begin);
-    if (StartsWithIgnoringCase(line, kName)) return Text(TrimView(line.substr(kName.size())));
+    lines.push_back(rawHeaders.substr(begin, end == std::string_view::npos ? end : end - begin));
     at = end;
+  }
+  return lines;
+}
+
+std::optional<std::string_view> HeaderValueOf(std::string_view line, std::string_view name) {
+  if (!StartsWithIgnoringCase(line, name)) return std::nullopt;
+  return line.substr(name.size());
+}
+
+std::optional<Text> LocationHeader(std::string_view rawHeaders) {
+  for (const std::string_view line : HeaderLines(rawHeaders)) {
+    if (const auto value = HeaderValueOf(line, "location:")) return Text(TrimView(*value));
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "web/text.h"
 
@@ -37,5 +38,10 @@ Text WithStoredCookies(std::string_view headerText, std::string_view cookies);
 bool HasControlCharacter(std::string_view text);
 // The text without the spaces and tabs around it.
 std::string_view TrimView(std::string_view s);
+// The lines of a raw header block after its status line, without their CRLF.
+std::vector<std::string_view> HeaderLines(std::string_view rawHeaders);
+// What follows `name` ("location:", lower case) in a header line whose name
+// it is, matched without case; nothing for a line of another header.
+std::optional<std::string_view> HeaderValueOf(std::string_view line, std::string_view name);
 
 }  // namespace vexo::http

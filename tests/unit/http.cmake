@@ -7,11 +7,11 @@ vexo_add_test(http_routine_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/http_routine_t
   LIBS vexo_web)
 vexo_add_test(http_curl_test NATIVE_ONLY
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/http_cases.cpp ${CMAKE_CURRENT_LIST_DIR}/http_hostile_cases.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/http_lab_curl.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/http_lab_curl.cpp ${CMAKE_CURRENT_LIST_DIR}/heap_meter.cpp
   LIBS vexo_web vexo_sandbox_lib)
 vexo_add_test(http_wininet_test WINDOWS_ONLY
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/http_cases.cpp ${CMAKE_CURRENT_LIST_DIR}/http_hostile_cases.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/http_lab_wininet.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/http_lab_wininet.cpp ${CMAKE_CURRENT_LIST_DIR}/heap_meter.cpp
   LIBS vexo_web vexo_hosts)
 if(TARGET http_wininet_test)
   target_link_libraries(http_wininet_test PRIVATE psapi)

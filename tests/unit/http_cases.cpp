@@ -2,8 +2,10 @@
 // The same cases run through libcurl natively and through WinINet under Wine.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <random>
 
+#include "heap_meter.h"
 #include "http_lab.h"
 #include "test_text.h"
 #include "web/encoding.h"
@@ -269,6 +271,42 @@ TEST(HttpWire, BodiesPastTheirKindsCapFail) {
     const Bytes body = HttpFetchBytes(url, {.kind = c.kind}, Lab().Transport());
     EXPECT_EQ(body.size(), c.arrives ? static_cast<std::size_t>(c.mb) * 1024 * 1024 : 0u)
         << static_cast<int>(c.kind) << " " << c.mb;
+  }
+}
+
+// While a call runs, what it holds of a big body (the body as it arrives, and
+// its conversion to GBK) stays within three times the body's size. Printed
+// as a figure; the server's own buffers share the process natively, hence
+// the small allowance on top.
+TEST(HttpWire, ACallHoldsAtMostThreeTimesItsBody) {
+  constexpr std::size_t kMb = 1024 * 1024;
+  const struct {
+    const char* name;
+    RequestKind kind;
+    const char* query;
+    std::size_t size;
+    bool text;
+  } cases[] = {
+      {"answer at its cap", RequestKind::kAnswer, "mb=8", 8 * kMb, false},
+      {"UTF-8 page at its cap", RequestKind::kSearchPage, "mb=8&text=utf8", 8 * kMb, true},
+      {"download", RequestKind::kDownload, "mb=64", 64 * kMb, false},
+  };
+  for (const auto& c : cases) {
+    const std::string url = Lab().HttpBase() + "/lab/big?" + c.query;
+    const std::size_t before = HeapBytesNow();
+    ResetHeapPeak();
+    std::size_t got = 0;
+    if (c.text) {
+      const Text page = HttpFetchText(url, {.kind = c.kind}, Lab().Transport());
+      got = page.size();
+      EXPECT_EQ(page.size(), c.size / 16 * 12) << c.name;  // 16 bytes of four characters and " ab " become 12
+    } else {
+      got = HttpFetchBytes(url, {.kind = c.kind}, Lab().Transport()).size();
+      EXPECT_EQ(got, c.size) << c.name;
+    }
+    const std::size_t held = HeapPeak() - before;
+    std::cout << "| " << c.name << " | " << c.size / kMb << " MB | peak " << held / kMb << " MB |" << std::endl;
+    EXPECT_LE(held, 3 * c.size + 2 * kMb) << c.name << ": got " << got;
   }
 }
 

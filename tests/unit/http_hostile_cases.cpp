@@ -120,7 +120,6 @@ INSTANTIATE_TEST_SUITE_P(
                     kChain},
         // Long enough that the body cap, not the deadline, ends it on a fast line.
         HostileCase{"endless_body", "/hostile/endless-body", false, false, 10000ms, "", 1},
-        HostileCase{"huge_header", "/hostile/huge-header", false, false, 10000ms, "", 1},
         // A body shorter than its length is no answer, and its cookie is not kept.
         HostileCase{"short_body_2gb", "/hostile/short-body?len=2147483648", false, false, 3000ms, "", 1},
         HostileCase{"short_body_10e18", "/hostile/short-body?len=1000000000000000000", false, false, 3000ms,
@@ -132,7 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Not followed: the answer itself comes back, and the server sees one request.
         HostileCase{"cr_in_location", "/hostile/cr-location", false, false, 3000ms, "moved", 1},
         HostileCase{"cr_in_moved_routine_follow_up", "/hostile/cr-moved", false, true, 3000ms, "moved", 1},
-        HostileCase{"cookies_then_abandoned", "/hostile/cookie-abandon", false, false, 3000ms, "", 1}),
+        HostileCase{"cookies_then_abandoned", "/hostile/cookie-abandon", false, false, 3000ms, "", 1},
+        // Last: Wine's WinINet goes on reading an endless header block after the
+        // call has left it (closing the handle does not cancel the read there,
+        // as it does on Windows), which would weigh on every row after it.
+        HostileCase{"huge_header", "/hostile/huge-header", false, false, 10000ms, "", 1}),
     [](const testing::TestParamInfo<HostileCase>& p) { return std::string(p.param.name); });
 
 // A whole answer with thousands of cookies: the store keeps a browser's

@@ -89,15 +89,24 @@ void AnswerLongHeaders(const httplib::Request& req, httplib::Response& res) {
   res.set_content("long headers", "text/plain");
 }
 
+// "mb" megabytes of a 64 KB pattern of bytes, or with "text=utf8" of Chinese
+// text in UTF-8 (a page the client converts to GBK), said so in the header.
 void AnswerBig(const httplib::Request& req, httplib::Response& res) {
   const std::size_t size = static_cast<std::size_t>(std::max(IntParam(req, "mb", 64), 0)) * 1024 * 1024;
-  res.set_content_provider(size, "application/octet-stream",
-                           [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                             static const std::string pattern = [] {
-                               std::string p(64 * 1024, '\0');
-                               for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<char>(i * 7 + 1);
-                               return p;
-                             }();
+  const bool utf8 = req.get_param_value("text") == "utf8";
+  static const std::string bytes = [] {
+    std::string p(64 * 1024, '\0');
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<char>(i * 7 + 1);
+    return p;
+  }();
+  static const std::string text = [] {
+    std::string p;
+    while (p.size() + 16 <= 64 * 1024) p += "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C ab ";  // 16 bytes
+    return p;
+  }();
+  const std::string& pattern = utf8 ? text : bytes;
+  res.set_content_provider(size, utf8 ? "text/html; charset=UTF-8" : "application/octet-stream",
+                           [&pattern](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                              const std::size_t start = offset % pattern.size();
                              const std::size_t n = std::min(length, pattern.size() - start);
                              return sink.write(pattern.data() + start, n);
