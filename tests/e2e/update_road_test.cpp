@@ -197,9 +197,14 @@ TEST_F(UpdateRoad, ATamperedDownloadStartsNothingAndKeepsTheOldClient) {
   ASSERT_TRUE(client.Start(Utf8(run_ / "vexo.exe")));
   ASSERT_TRUE(Answer(client.Id(), IDYES)) << "no update question from the client";
   EXPECT_TRUE(client.WaitForExit(15000));
-  // The updater comes, refuses the download and ends by itself.
-  EXPECT_TRUE(WaitUntil([&] { return TopWindow(kUpdaterCaption) != nullptr; }, 30000));
-  EXPECT_TRUE(WaitUntil([&] { return TopWindow(kUpdaterCaption) == nullptr; }, 60000));
+  // The updater comes, refuses the download and says so until it is closed.
+  HWND updater = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (updater = TopWindow(kUpdaterCaption)) != nullptr; }, 30000));
+  EXPECT_TRUE(WaitUntil([&] { return HasText(ChildTexts(updater), " 更新失败"); }, 60000));
+  EXPECT_FALSE(WaitUntil([&] { return TopWindow(kUpdaterCaption) == nullptr; }, 3000))
+      << "the updater ended before its failure could be read";
+  PostMessageW(updater, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return TopWindow(kUpdaterCaption) == nullptr; }, 15000));
   EXPECT_EQ(TopWindow(kClientCaption), nullptr) << "something was started";
   EXPECT_TRUE(ReadAll(run_ / "vexo.exe") == original_) << "the old client changed";
   EXPECT_FALSE(std::filesystem::exists(run_ / "vexo.exe.download"));

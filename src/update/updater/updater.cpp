@@ -115,10 +115,15 @@ void InstallDownload() {
     }
   }
   held.Close();
+  if (installed) {
+    UpdaterEnd(0);
+    return;
+  }
   // What did not become the new program goes (a swapped-in file included).
-  if (!installed) platform::DeleteFileAt(downloaded);
-  if (!installed) ShowFailure();
-  UpdaterEnd(0);
+  // The window stays with its " 更新失败" until the user closes it: ending
+  // here would take the message away before anybody could read it.
+  platform::DeleteFileAt(downloaded);
+  ShowFailure();
 }
 
 }  // namespace
