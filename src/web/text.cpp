@@ -236,8 +236,41 @@ TextList Split(std::string_view text, std::string_view separator) {
   return pieces;
 }
 
+namespace {
+
+// ReplaceAll for a short sought text: one walk along the characters, comparing
+// only where the first byte is found and at a character's start. At most a
+// short text's length per byte, so linear; the same matches as Find's.
+Text ReplaceShort(std::string_view text, std::string_view from, std::string_view to) {
+  Text out;
+  out.reserve(text.size());
+  std::size_t copied = 0;  // what lies before is in `out`
+  std::size_t cursor = 0;  // a character's start
+  for (;;) {
+    const std::size_t candidate = text.find(from[0], cursor);
+    if (candidate == std::string_view::npos || candidate + from.size() > text.size()) break;
+    while (cursor < candidate) cursor += CharLength(text, cursor);
+    if (cursor != candidate) continue;  // a second byte: the next character is looked at
+    if (text.compare(candidate, from.size(), from) != 0) {
+      cursor += CharLength(text, cursor);
+      continue;
+    }
+    out.append(text.substr(copied, candidate - copied));
+    out.append(to);
+    copied = candidate + from.size();
+    while (cursor < copied) cursor += CharLength(text, cursor);
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
+constexpr std::size_t kShortSought = 16;
+
+}  // namespace
+
 Text ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
   if (from.empty()) return Text(text);
+  if (from.size() <= kShortSought) return ReplaceShort(text, from, to);
   Text out;
   out.reserve(text.size());
   TextFinder finder(text);

@@ -299,5 +299,40 @@ TEST(ReplaceAll, LeftToRight) {
   EXPECT_EQ(ToLowerAscii(B("AB\xB0\x41")), B("ab\xB0\x41"));
 }
 
+// Every replacement is where Find finds the sought text from the end of the
+// previous one: never at a second byte, even where a match ends inside a
+// character. Random texts of lead bytes, trail-range bytes and ASCII,
+// against the replacement built from Find itself.
+TEST(ReplaceAll, ReplacesWhereFindFinds) {
+  const auto byFind = [](std::string_view text, std::string_view from, std::string_view to) {
+    Text out;
+    TextFinder finder(text);
+    int pos = 1;
+    while (pos <= static_cast<int>(text.size())) {
+      const int at = finder.Find(from, pos);
+      if (at == -1) break;
+      out.append(text.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(at - pos)));
+      out.append(to);
+      pos = at + static_cast<int>(from.size());
+    }
+    if (pos <= static_cast<int>(text.size())) out.append(text.substr(static_cast<size_t>(pos - 1)));
+    return out;
+  };
+  const char alphabet[] = {'a', 'A', '\\', 'u', '\x81', '\xB0', '\x41', '\x5C', '\xA1', '\xAF', '\r', '\n'};
+  std::mt19937 random(7);
+  const auto piece = [&](size_t length) {
+    std::string s;
+    for (size_t i = 0; i < length; ++i) s += alphabet[random() % sizeof alphabet];
+    return s;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string text = piece(random() % 40);
+    const std::string from = piece(1 + random() % (round % 10 == 0 ? 24 : 3));
+    const std::string to = piece(random() % 4);
+    ASSERT_EQ(ReplaceAll(text, from, to), byFind(text, from, to)) << testing::PrintToString(text) << " "
+                                                                  << testing::PrintToString(from);
+  }
+}
+
 }  // namespace
 }  // namespace vexo
