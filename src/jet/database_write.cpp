@@ -258,21 +258,30 @@ std::optional<Bytes> Database::EncodeRow(const TableDef& t, const Row& row) {
       }
       case ColumnType::kText: {
         // The size counts characters, whether or not they are stored compressed.
-        Bytes stored = EncodeText(v.text, c.compressed);
-        if (v.text.size() * 2 > c.length || stored.size() > c.length) {
+        std::optional<Bytes> stored = EncodeText(v.text, c.compressed);
+        if (!stored) {
+          Fail("text cannot be stored in column " + ToUtf8(c.name));
+          return std::nullopt;
+        }
+        if (v.text.size() * 2 > c.length || stored->size() > c.length) {
           Fail("text too long for column " + ToUtf8(c.name));
           return std::nullopt;
         }
-        vars[c.varIndex] = std::move(stored);
+        vars[c.varIndex] = std::move(*stored);
         break;
       }
       case ColumnType::kMemo:
       case ColumnType::kOle: {
         // Kept inside the row; values too large for a page are refused.
-        Bytes data = c.type == ColumnType::kMemo ? EncodeText(v.text, c.compressed) : v.bytes;
+        std::optional<Bytes> data = c.type == ColumnType::kMemo ? EncodeText(v.text, c.compressed) : v.bytes;
+        if (!data) {
+          Fail("text cannot be stored in column " + ToUtf8(c.name));
+          return std::nullopt;
+        }
         Bytes field(12, '\0');
-        Put32(reinterpret_cast<unsigned char*>(field.data()), static_cast<uint32_t>(data.size()) | fmt::kLvalInline);
-        vars[c.varIndex] = field + data;
+        Put32(reinterpret_cast<unsigned char*>(field.data()),
+              static_cast<uint32_t>(data->size()) | fmt::kLvalInline);
+        vars[c.varIndex] = field + *data;
         break;
       }
       default:
