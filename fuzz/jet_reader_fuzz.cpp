@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "jet/database.h"
 #include "jet/favorites_template.h"
+#include "jet/text.h"
 
 namespace {
 
@@ -49,15 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<Database>& db;
     ~GiveBack() { file = db->TakeBytes(); }
   } giveBack{db};
+  // The favourites table is taken from the list rather than looked up: a second
+  // read of the catalog reaches nothing the first did not.
+  std::optional<TableDef> sc;
   if (auto tables = db->Tables(true)) {
     for (const auto& t : *tables) {
       auto def = db->ReadTableDef(static_cast<uint32_t>(t.id) & 0xFFFFFF, t.name);
       if (!def) continue;
       db->Scan(*def, [](RowId, const Row&) { return true; });
       for (size_t i = 0; i < def->realIndexes.size(); ++i) db->IndexOrder(*def, i);
+      if (!sc && SameName(t.name, u"sc")) sc = std::move(def);
     }
   }
-  if (auto sc = db->FindTable(u"sc")) {
+  if (sc) {
     db->Insert(*sc, Row{Value::Null(), Value::Text(u"x"), Value::Null(), Value::Null()});
     if (auto found = db->FindRow(*sc, 0, Value::Int(1))) db->Delete(*sc, found->first);
   }

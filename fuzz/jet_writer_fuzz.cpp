@@ -161,16 +161,20 @@ void Expect(const Scanned& s, const Model& m, const char* step) {
           step + std::string(":\nread") + Shown(s.rows) + "\nexpected" + Shown(m.rows));
 }
 
+// One for the whole process: its buffers keep their room from run to run, as
+// a fresh copy of a file this size is more work than most steps.
 class Run {
  public:
-  Run() {
-    files_.clear();
+  void Start() {
     static const Bytes kTemplate = FavoritesTemplate();
-    files_.emplace(kPath, kTemplate);
+    for (auto it = files_.begin(); it != files_.end();)
+      it = it->first == kPath ? std::next(it) : files_.erase(it);
+    files_[kPath].assign(kTemplate);
     DbFile::UseMemoryFiles(&files_);
+    now_ = committed_ = Model{};
     Open();
   }
-  ~Run() {
+  void End() {
     db_.reset();
     DbFile::StopAtOperation(0);
     DbFile::UseMemoryFiles(nullptr);
@@ -318,13 +322,20 @@ class Run {
       }
     }
     // A reader first: it must see what the writer will, and change no file.
-    const DbFile::MemoryFiles asLeft = files_;
+    leftFile_ = files_[kPath];
+    undo = files_.find(undoPath);
+    const bool undoKept = undo != files_.end();
+    if (undoKept) leftUndo_ = undo->second;
     std::string error;
     auto reader = Database::Open(kPath, false, &error);
     if (!reader) Fault("a reader cannot open after the crash:", error);
     const Scanned read = ReadChecked(*reader);
     reader.reset();
-    if (files_ != asLeft) Fault("a reader changed the files");
+    undo = files_.find(undoPath);
+    if (files_[kPath] != leftFile_ || (undo != files_.end()) != undoKept ||
+        (undoKept && undo->second != leftUndo_)) {
+      Fault("a reader changed the files");
+    }
     Open();
     const Scanned s = ReadChecked(*db_);
     if (s.rows != read.rows) Fault("the reader and the writer see different rows");
@@ -364,14 +375,16 @@ class Run {
   std::unique_ptr<Database> db_;
   TableDef sc_;
   Model now_, committed_;
-  Bytes before_;
+  Bytes before_, leftFile_, leftUndo_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Run run;
   Input in{data, size};
-  Run run;
+  run.Start();
   for (int steps = 0; !in.Empty() && steps < 64; ++steps) run.Step(in);
+  run.End();
   return 0;
 }
