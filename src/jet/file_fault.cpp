@@ -14,6 +14,12 @@ std::atomic<long> operationsBeforeCrash{0};
 std::atomic<long> operationsBeforeStop{0};
 std::atomic<bool> stopped{false};
 DbFile::MemoryFiles* memoryFiles = nullptr;
+
+// The key of a file in memory: its path as UTF-8, whatever the platform's narrow code page.
+std::string MemoryName(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(reinterpret_cast<const char*>(name.data()), name.size());
+}
 }  // namespace
 
 void DbFile::CrashAtOperation(long n) {
@@ -47,7 +53,7 @@ std::unique_ptr<DbFile> DbFile::Open(const std::filesystem::path& path, Mode mod
     return nullptr;
   }
   if (!memoryFiles) return OpenOnDisk(path, mode, error);
-  const std::string name = path.string();
+  const std::string name = MemoryName(path);
   auto it = memoryFiles->find(name);
   if ((it == memoryFiles->end() && (mode == Mode::kRead || mode == Mode::kWrite)) ||
       (it != memoryFiles->end() && mode == Mode::kCreateNew)) {
@@ -65,12 +71,12 @@ std::unique_ptr<DbFile> DbFile::Open(const std::filesystem::path& path, Mode mod
 bool DbFile::Remove(const std::filesystem::path& path) {
   if (!BeforeOperation()) return false;
   if (!memoryFiles) return RemoveOnDisk(path);
-  if (auto it = memoryFiles->find(path.string()); it != memoryFiles->end()) memoryFiles->erase(it);
+  if (auto it = memoryFiles->find(MemoryName(path)); it != memoryFiles->end()) memoryFiles->erase(it);
   return true;
 }
 
 bool DbFile::Exists(const std::filesystem::path& path) {
-  if (memoryFiles) return memoryFiles->count(path.string()) != 0;
+  if (memoryFiles) return memoryFiles->count(MemoryName(path)) != 0;
   std::error_code ec;
   return std::filesystem::exists(path, ec);
 }
@@ -83,11 +89,11 @@ bool DbFile::Rename(const std::filesystem::path& from, const std::filesystem::pa
     std::filesystem::rename(from, to, ec);
     return !ec;
   }
-  auto it = memoryFiles->find(from.string());
+  auto it = memoryFiles->find(MemoryName(from));
   if (it == memoryFiles->end()) return false;
   Bytes bytes = std::move(it->second);
   memoryFiles->erase(it);
-  (*memoryFiles)[to.string()] = std::move(bytes);
+  (*memoryFiles)[MemoryName(to)] = std::move(bytes);
   return true;
 }
 
