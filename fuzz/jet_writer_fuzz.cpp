@@ -99,8 +99,9 @@ struct Scanned {
 
 // The table read back and checked within itself: every index holds the scanned
 // rows in ID order, IDs are unique, and no page in use is marked free.
-Scanned ReadChecked(Database& db) {
-  auto sc = db.FindTable(u"sc");
+// `definition`: the table's definition page, once the catalog has been read for it.
+Scanned ReadChecked(Database& db, uint32_t definition = 0) {
+  auto sc = definition ? db.ReadTableDef(definition, u"sc") : db.FindTable(u"sc");
   if (!sc) Fault("table sc not found:", db.Error());
   const int id = sc->ColumnIndex(u"ID"), name = sc->ColumnIndex(u"Name"), size = sc->ColumnIndex(u"Size"),
             hash = sc->ColumnIndex(u"Hash");
@@ -208,7 +209,7 @@ class Run {
         ReadAlongside();
         break;
     }
-    Expect(ReadChecked(*db_), now_, "a step");
+    Expect(ReadChecked(*db_, sc_.page), now_, "a step");
   }
 
  private:
@@ -234,7 +235,8 @@ class Run {
     const bool fits = (!f.name || f.name->size() <= kNameLimit) &&
                       (!f.size || f.size->size() <= kShortLimit) &&
                       (!f.hash || f.hash->size() <= kShortLimit);
-    before_ = db_->FileBytes();
+    // A refusal is expected only here; a copy of the file each time would cost more than the step.
+    if (!fits) before_ = db_->FileBytes();
     auto id = db_->Insert(sc_, Row{Value::Null(), ToValue(f.name), ToValue(f.size), ToValue(f.hash)});
     if (!fits) {
       if (id) Fault("a text past its column's limit was stored");
@@ -262,8 +264,8 @@ class Run {
     const uint8_t pick = in.Byte();
     int64_t id = now_.lastId + 1 + pick % 3;  // none such
     if (pick < 192 && !now_.rows.empty()) id = now_.rows[pick % now_.rows.size()].id;
-    before_ = db_->FileBytes();
     auto it = std::find_if(now_.rows.begin(), now_.rows.end(), [&](const Favorite& f) { return f.id == id; });
+    if (it == now_.rows.end()) before_ = db_->FileBytes();
     const bool deleted = DeleteRow(id);
     if (deleted != (it != now_.rows.end())) Fault("delete found another row than the model");
     if (!deleted) {
@@ -275,7 +277,7 @@ class Run {
 
   // The list shows the table's rows in reverse: its top row is the last a scan yields.
   void DeleteTop() {
-    const Scanned s = ReadChecked(*db_);
+    const Scanned s = ReadChecked(*db_, sc_.page);
     if (s.scanOrder.empty()) return;
     const int64_t id = s.scanOrder.back();
     if (!DeleteRow(id)) Fault("the top row is not found by its ID");
