@@ -375,6 +375,8 @@ bool Database::ReadRow(const TableDef& table, const unsigned char* r, unsigned s
       f = r + from;
       len = to - from;
     }
+    // A value of a fixed size in a shorter field (a damaged definition) is not read past it.
+    if (len < FixedSize(col.type)) return Fail("damaged row");
     switch (col.type) {
       case ColumnType::kByte: v = Value::Int(f[0]); break;
       case ColumnType::kInteger: v = Value::Int(static_cast<int16_t>(U16(f))); break;

@@ -216,6 +216,14 @@ bool Database::MapSet(uint32_t pointer, uint32_t page, bool on) {
 std::optional<Bytes> Database::EncodeRow(const TableDef& t, const Row& row) {
   unsigned count = 0, fixedSize = 0, varCount = 0;
   for (const Column& c : t.columns) {
+    // A value goes where its type says; a damaged definition whose fixed flag
+    // says otherwise would send it past the part of the row made for it.
+    const bool variable =
+        c.type == ColumnType::kText || c.type == ColumnType::kMemo || c.type == ColumnType::kOle;
+    if ((variable && c.IsFixed()) || (FixedWidth(c.type) > 0 && !c.IsFixed())) {
+      Fail("damaged column definition");
+      return std::nullopt;
+    }
     count = std::max<unsigned>(count, c.number + 1u);
     if (c.IsFixed()) {
       fixedSize = std::max<unsigned>(fixedSize, c.fixedOffset + FixedWidth(c.type));
