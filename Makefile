@@ -47,7 +47,7 @@ fuzz-smoke:
 	tools/fuzz-smoke.sh build/fuzz $(FUZZ_SECONDS)
 
 # Every fuzz target for 10 million runs or 20 minutes, whichever comes first;
-# figures in build/fuzz/<target>.log.
+# ends with a table (target, runs, runs/s, edges, crashes), logs in build/fuzz/<target>.log.
 fuzz-long:
 	cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j$(JOBS) --target $$(cat build/fuzz/fuzz-targets.txt)
 	VEXO_FUZZ_RUNS=10000000 tools/fuzz-smoke.sh build/fuzz 1200

@@ -1,5 +1,6 @@
 #!/bin/sh
 # Runs every fuzz target of a fuzz build for a while; fails on any crash.
+# Ends with one table: target, runs, runs/s, edges, crashes.
 # usage: tools/fuzz-smoke.sh BUILD_DIR [SECONDS]
 #   VEXO_FUZZ_RUNS: also stop a target after this many runs (make fuzz-long)
 set -u
@@ -7,6 +8,7 @@ build=$1
 secs=${2:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
+table=""
 for t in $(cat "$build/fuzz-targets.txt"); do
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"
@@ -15,11 +17,21 @@ for t in $(cat "$build/fuzz-targets.txt"); do
   echo "fuzz: $t for ${secs}s"
   runs=""
   [ -n "${VEXO_FUZZ_RUNS:-}" ] && runs="-runs=$VEXO_FUZZ_RUNS"
+  rm -f "$build/crash-$t-"*
   if ! "$build/fuzz/$t" -max_total_time="$secs" $runs -print_final_stats=1 -artifact_prefix="$build/crash-$t-" \
       "$corpus" $seeds >"$build/$t.log" 2>&1; then
     echo "fuzz: $t FAILED"; tail -n 40 "$build/$t.log"; status=1
   fi
   # The figures: runs, coverage (edges) and features of the last report.
   grep -E '^#[0-9]+' "$build/$t.log" | tail -n 1 | sed "s/^/fuzz: $t /"
+  executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$t.log" | tail -n 1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$build/$t.log" | tail -n 1)
+  edges=$(grep -E '^#[0-9]+' "$build/$t.log" | tail -n 1 | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
+  crashes=$(ls "$build/crash-$t-"* 2>/dev/null | wc -l)
+  table="$table$(printf '%-22s %10s %8s %7s %7s' "$t" "${executed:-?}" "${rate:-?}" "${edges:-?}" "$crashes")
+"
 done
+echo
+printf '%-22s %10s %8s %7s %7s\n' target runs runs/s edges crashes
+printf '%s' "$table"
 exit $status

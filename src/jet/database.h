@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jet/bytes.h"
@@ -38,6 +39,12 @@ class Database {
 
   const std::string& Error() const { return error_; }
   const Bytes& FileBytes() const { return data_; }
+  // The bytes handed over without a copy (FromBytes' counterpart); the database
+  // is empty afterwards.
+  Bytes TakeBytes() {
+    committedPages_.clear();
+    return std::move(data_);
+  }
   uint32_t PageCount() const { return static_cast<uint32_t>(data_.size() / kPageSize); }
 
   // Tables of the catalog (objects of type 1); system tables only when asked.

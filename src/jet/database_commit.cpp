@@ -5,7 +5,6 @@
 // while an undo file is whole, and made for this very file, puts the old pages
 // back first.
 #include <cstring>
-#include <system_error>
 
 #include "jet/database.h"
 #include "jet/format.h"
@@ -17,10 +16,7 @@ namespace {
 
 // An undo file that belongs to no file here is kept aside for a look, never applied.
 bool SetAside(const std::filesystem::path& database) {
-  std::error_code ec;
-  std::filesystem::remove(StaleUndoPath(database), ec);
-  std::filesystem::rename(UndoPath(database), StaleUndoPath(database), ec);
-  return !ec;
+  return DbFile::Rename(UndoPath(database), StaleUndoPath(database));
 }
 
 }  // namespace
@@ -42,8 +38,7 @@ bool Database::WriteCommitMark(bool set) {
 
 bool Database::RollBackUnfinishedCommit(bool* applied, std::string* error) {
   const std::filesystem::path undoPath = UndoPath(path_);
-  std::error_code ec;
-  if (!std::filesystem::exists(undoPath, ec)) return true;
+  if (!DbFile::Exists(undoPath)) return true;
   Bytes record;
   if (auto undo = DbFile::Open(undoPath, DbFile::Mode::kRead, nullptr)) {
     if (!undo->ReadAll(record)) record.clear();

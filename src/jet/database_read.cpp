@@ -164,27 +164,34 @@ std::optional<std::vector<uint32_t>> Database::FreePages() {
 }
 
 std::optional<TableDef> Database::ReadTableDef(uint32_t first, std::u16string name) {
-  // A definition may run over several pages; the later ones add their bytes after an 8-byte header.
-  Bytes def;
-  std::set<uint32_t> seen;
-  for (uint32_t n = first; n != 0;) {
-    const unsigned char* page = Page(n);
-    if (!page || page[0] != fmt::kPageTableDef || !seen.insert(n).second) {
-      Fail("damaged table definition");
-      return std::nullopt;
-    }
-    const char* raw = reinterpret_cast<const char*>(page);
-    if (def.empty()) {
-      def.assign(raw, kPageSize);
-    } else {
-      def.append(raw + 8, kPageSize - 8);
-    }
-    n = U32(page + fmt::kDefNext);
-  }
+  // A definition may run over several pages; the later ones add their bytes
+  // after an 8-byte header. One page, the usual case, is read where it is.
   // Page 0 is the header, never a definition: a catalog entry naming it gives nothing.
-  if (def.size() < kPageSize) {
+  const unsigned char* firstPage = first == 0 ? nullptr : Page(first);
+  if (!firstPage || firstPage[0] != fmt::kPageTableDef) {
     Fail("damaged table definition");
     return std::nullopt;
+  }
+  std::string_view def(reinterpret_cast<const char*>(firstPage), kPageSize);
+  Bytes joined;
+  if (U32(firstPage + fmt::kDefNext) != 0) {
+    std::vector<uint32_t> seen;
+    for (uint32_t n = first; n != 0;) {
+      const unsigned char* page = Page(n);
+      if (!page || page[0] != fmt::kPageTableDef || std::find(seen.begin(), seen.end(), n) != seen.end()) {
+        Fail("damaged table definition");
+        return std::nullopt;
+      }
+      seen.push_back(n);
+      const char* raw = reinterpret_cast<const char*>(page);
+      if (joined.empty()) {
+        joined.assign(raw, kPageSize);
+      } else {
+        joined.append(raw + 8, kPageSize - 8);
+      }
+      n = U32(page + fmt::kDefNext);
+    }
+    def = joined;
   }
   const auto* d = reinterpret_cast<const unsigned char*>(def.data());
   const std::size_t size = def.size();
@@ -210,6 +217,7 @@ std::optional<TableDef> Database::ReadTableDef(uint32_t first, std::u16string na
     Fail("damaged table definition");
     return std::nullopt;
   }
+  t.columns.reserve(columns);
   for (unsigned i = 0; i < columns; ++i, at += fmt::kColumnSize) {
     const unsigned char* c = d + at;
     Column col;
@@ -273,8 +281,9 @@ std::optional<TableDef> Database::ReadTableDef(uint32_t first, std::u16string na
       return std::nullopt;
     }
   }
-  std::stable_sort(t.columns.begin(), t.columns.end(),
-                   [](const Column& a, const Column& b) { return a.number < b.number; });
+  auto byNumber = [](const Column& a, const Column& b) { return a.number < b.number; };
+  if (!std::is_sorted(t.columns.begin(), t.columns.end(), byNumber))
+    std::stable_sort(t.columns.begin(), t.columns.end(), byNumber);
   for (const Column& col : t.columns) {
     if (col.IsFixed() && static_cast<std::size_t>(col.fixedOffset) + FixedSize(col.type) > kPageSize) {
       Fail("damaged column definition");
@@ -320,7 +329,15 @@ bool Database::ReadLongValue(const unsigned char* field, unsigned size, Bytes& o
 }
 
 bool Database::ReadRow(const TableDef& table, const unsigned char* r, unsigned size, Row& out) {
-  out.assign(table.columns.size(), Value{});
+  // The row of the scan before is emptied in place: its texts keep their room.
+  out.resize(table.columns.size());
+  for (Value& v : out) {
+    v.kind = ValueKind::kNull;
+    v.i = 0;
+    v.d = 0;
+    v.text.clear();
+    v.bytes.clear();
+  }
   if (size < 2) return Fail("damaged row");
   const unsigned count = U16(r);
   const unsigned maskBytes = (count + 7) / 8;
@@ -358,6 +375,8 @@ bool Database::ReadRow(const TableDef& table, const unsigned char* r, unsigned s
       f = r + from;
       len = to - from;
     }
+    // A value of a fixed size in a shorter field (a damaged definition) is not read past it.
+    if (len < FixedSize(col.type)) return Fail("damaged row");
     switch (col.type) {
       case ColumnType::kByte: v = Value::Int(f[0]); break;
       case ColumnType::kInteger: v = Value::Int(static_cast<int16_t>(U16(f))); break;
@@ -381,7 +400,10 @@ bool Database::ReadRow(const TableDef& table, const unsigned char* r, unsigned s
         v.kind = col.type == ColumnType::kDouble ? ValueKind::kDouble : ValueKind::kDate;
         break;
       }
-      case ColumnType::kText: v = Value::Text(DecodeText(std::string_view(reinterpret_cast<const char*>(f), len))); break;
+      case ColumnType::kText:
+        v.kind = ValueKind::kText;
+        DecodeText(std::string_view(reinterpret_cast<const char*>(f), len), v.text);
+        break;
       case ColumnType::kMemo:
       case ColumnType::kOle: {
         Bytes data;

@@ -216,6 +216,14 @@ bool Database::MapSet(uint32_t pointer, uint32_t page, bool on) {
 std::optional<Bytes> Database::EncodeRow(const TableDef& t, const Row& row) {
   unsigned count = 0, fixedSize = 0, varCount = 0;
   for (const Column& c : t.columns) {
+    // A value goes where its type says; a damaged definition whose fixed flag
+    // says otherwise would send it past the part of the row made for it.
+    const bool variable =
+        c.type == ColumnType::kText || c.type == ColumnType::kMemo || c.type == ColumnType::kOle;
+    if ((variable && c.IsFixed()) || (FixedWidth(c.type) > 0 && !c.IsFixed())) {
+      Fail("damaged column definition");
+      return std::nullopt;
+    }
     count = std::max<unsigned>(count, c.number + 1u);
     if (c.IsFixed()) {
       fixedSize = std::max<unsigned>(fixedSize, c.fixedOffset + FixedWidth(c.type));
@@ -258,21 +266,30 @@ std::optional<Bytes> Database::EncodeRow(const TableDef& t, const Row& row) {
       }
       case ColumnType::kText: {
         // The size counts characters, whether or not they are stored compressed.
-        Bytes stored = EncodeText(v.text, c.compressed);
-        if (v.text.size() * 2 > c.length || stored.size() > c.length) {
+        std::optional<Bytes> stored = EncodeText(v.text, c.compressed);
+        if (!stored) {
+          Fail("text cannot be stored in column " + ToUtf8(c.name));
+          return std::nullopt;
+        }
+        if (v.text.size() * 2 > c.length || stored->size() > c.length) {
           Fail("text too long for column " + ToUtf8(c.name));
           return std::nullopt;
         }
-        vars[c.varIndex] = std::move(stored);
+        vars[c.varIndex] = std::move(*stored);
         break;
       }
       case ColumnType::kMemo:
       case ColumnType::kOle: {
         // Kept inside the row; values too large for a page are refused.
-        Bytes data = c.type == ColumnType::kMemo ? EncodeText(v.text, c.compressed) : v.bytes;
+        std::optional<Bytes> data = c.type == ColumnType::kMemo ? EncodeText(v.text, c.compressed) : v.bytes;
+        if (!data) {
+          Fail("text cannot be stored in column " + ToUtf8(c.name));
+          return std::nullopt;
+        }
         Bytes field(12, '\0');
-        Put32(reinterpret_cast<unsigned char*>(field.data()), static_cast<uint32_t>(data.size()) | fmt::kLvalInline);
-        vars[c.varIndex] = field + data;
+        Put32(reinterpret_cast<unsigned char*>(field.data()),
+              static_cast<uint32_t>(data->size()) | fmt::kLvalInline);
+        vars[c.varIndex] = field + *data;
         break;
       }
       default:

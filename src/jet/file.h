@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -20,11 +21,23 @@ class DbFile {
   static std::unique_ptr<DbFile> Open(const std::filesystem::path& path, Mode mode, std::string* error);
   // Removes the file, and the name is gone from its folder on disk before this returns true.
   static bool Remove(const std::filesystem::path& path);
+  static bool Exists(const std::filesystem::path& path);
+  // Moves the file to `to`, replacing what is there.
+  static bool Rename(const std::filesystem::path& from, const std::filesystem::path& to);
 
   // Test hook: the process ends, as in a crash, at the nth write, flush, size change
   // or removal from now on (1 is the next one); 0 turns it off.
   static void CrashAtOperation(long n);
   static constexpr int kCrashExitCode = 86;
+  // Test hook: the nth write, flush, size change or removal from now on and
+  // everything after it fail and change nothing, as if the process had ended
+  // there, until this is called again; 0 turns it off.
+  static void StopAtOperation(long n);
+  // Test hook: files held in memory by their path instead of on disk, for the
+  // whole process; nullptr puts them back on disk. Writes there are on "disk" at once.
+  using MemoryFiles = std::map<std::string, Bytes, std::less<>>;
+  static void UseMemoryFiles(MemoryFiles* files);
+
   ~DbFile();
   DbFile(const DbFile&) = delete;
   DbFile& operator=(const DbFile&) = delete;
@@ -37,10 +50,23 @@ class DbFile {
 
  private:
   DbFile() = default;
-  // Counts an operation for the test hook; ends the process when its turn has come.
-  static void BeforeOperation();
+  // Counts an operation for the test hooks; ends the process when its turn has
+  // come, false once operations stop.
+  static bool BeforeOperation();
+  // The file in memory, or nullptr when it is gone.
+  Bytes* InMemory() const;
+
+  static std::unique_ptr<DbFile> OpenOnDisk(const std::filesystem::path& path, Mode mode, std::string* error);
+  static bool RemoveOnDisk(const std::filesystem::path& path);
+  bool ReadOnDisk(Bytes& out);
+  bool WriteOnDisk(uint64_t offset, const char* data, std::size_t size);
+  bool FlushOnDisk();
+  bool ResizeOnDisk(uint64_t size);
+
   intptr_t handle_ = -1;
   std::filesystem::path folder_;  // a file this open may have created: its folder is flushed with it
+  bool inMemory_ = false;
+  std::string memoryName_;
 };
 
 }  // namespace vexo::jet

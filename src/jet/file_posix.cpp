@@ -10,7 +10,7 @@
 
 namespace vexo::jet {
 
-std::unique_ptr<DbFile> DbFile::Open(const std::filesystem::path& path, Mode mode, std::string* error) {
+std::unique_ptr<DbFile> DbFile::OpenOnDisk(const std::filesystem::path& path, Mode mode, std::string* error) {
   int flags = O_RDONLY;
   if (mode == Mode::kWrite) flags = O_RDWR;
   if (mode == Mode::kCreateNew) flags = O_RDWR | O_CREAT | O_EXCL;
@@ -35,7 +35,7 @@ DbFile::~DbFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
-bool DbFile::ReadAll(Bytes& out) {
+bool DbFile::ReadOnDisk(Bytes& out) {
   const int fd = static_cast<int>(handle_);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_size < 0) return false;
@@ -50,8 +50,7 @@ bool DbFile::ReadAll(Bytes& out) {
   return true;
 }
 
-bool DbFile::WriteAt(uint64_t offset, const char* data, std::size_t size) {
-  BeforeOperation();
+bool DbFile::WriteOnDisk(uint64_t offset, const char* data, std::size_t size) {
   const int fd = static_cast<int>(handle_);
   std::size_t done = 0;
   while (done < size) {
@@ -77,19 +76,16 @@ bool FlushFolder(const std::filesystem::path& file) {
 
 }  // namespace
 
-bool DbFile::Flush() {
-  BeforeOperation();
+bool DbFile::FlushOnDisk() {
   if (::fsync(static_cast<int>(handle_)) != 0) return false;
   return folder_.empty() || FlushFolder(folder_);
 }
 
-bool DbFile::Resize(uint64_t size) {
-  BeforeOperation();
+bool DbFile::ResizeOnDisk(uint64_t size) {
   return ::ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
 }
 
-bool DbFile::Remove(const std::filesystem::path& path) {
-  BeforeOperation();
+bool DbFile::RemoveOnDisk(const std::filesystem::path& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
   return FlushFolder(path);
 }

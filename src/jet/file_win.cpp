@@ -4,7 +4,7 @@
 
 namespace vexo::jet {
 
-std::unique_ptr<DbFile> DbFile::Open(const std::filesystem::path& path, Mode mode, std::string* error) {
+std::unique_ptr<DbFile> DbFile::OpenOnDisk(const std::filesystem::path& path, Mode mode, std::string* error) {
   // Writers share only reading: a second writer's open fails while we hold the file.
   DWORD access = GENERIC_READ;
   DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
@@ -33,7 +33,7 @@ DbFile::~DbFile() {
   if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
-bool DbFile::ReadAll(Bytes& out) {
+bool DbFile::ReadOnDisk(Bytes& out) {
   HANDLE h = reinterpret_cast<HANDLE>(handle_);
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(h, &size) || size.QuadPart < 0 || size.QuadPart > 0x7FFFFFFF) return false;
@@ -49,8 +49,7 @@ bool DbFile::ReadAll(Bytes& out) {
   return true;
 }
 
-bool DbFile::WriteAt(uint64_t offset, const char* data, std::size_t size) {
-  BeforeOperation();
+bool DbFile::WriteOnDisk(uint64_t offset, const char* data, std::size_t size) {
   HANDLE h = reinterpret_cast<HANDLE>(handle_);
   std::size_t done = 0;
   while (done < size) {
@@ -65,20 +64,17 @@ bool DbFile::WriteAt(uint64_t offset, const char* data, std::size_t size) {
   return true;
 }
 
-bool DbFile::Flush() {
-  BeforeOperation();
+bool DbFile::FlushOnDisk() {
   return ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle_)) != 0;
 }
 
-bool DbFile::Resize(uint64_t size) {
-  BeforeOperation();
+bool DbFile::ResizeOnDisk(uint64_t size) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
   return ::SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), FileEndOfFileInfo, &end, sizeof end) != 0;
 }
 
-bool DbFile::Remove(const std::filesystem::path& path) {
-  BeforeOperation();
+bool DbFile::RemoveOnDisk(const std::filesystem::path& path) {
   // The name is gone once the call returns; NTFS journals the change itself.
   return ::DeleteFileW(path.c_str()) != 0 || ::GetLastError() == ERROR_FILE_NOT_FOUND;
 }

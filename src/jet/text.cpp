@@ -3,10 +3,17 @@
 namespace vexo::jet {
 
 std::u16string DecodeText(std::string_view stored) {
+  std::u16string out;
+  DecodeText(stored, out);
+  return out;
+}
+
+void DecodeText(std::string_view stored, std::u16string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(stored.data());
   const std::size_t n = stored.size();
-  std::u16string out;
+  out.clear();
   if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+    out.reserve(n - 2);
     // One byte per character while compressed; a zero byte toggles modes.
     bool compressed = true;
     std::size_t i = 2;
@@ -23,21 +30,28 @@ std::u16string DecodeText(std::string_view stored) {
         i += 2;
       }
     }
-    return out;
+    return;
   }
+  out.reserve(n / 2);
   for (std::size_t i = 0; i + 1 < n; i += 2) out.push_back(static_cast<char16_t>(U16(p + i)));
-  return out;
 }
 
-Bytes EncodeText(std::u16string_view text, bool compress) {
+std::optional<Bytes> EncodeText(std::u16string_view text, bool compress) {
   Bytes plain;
   for (char16_t c : text) Append16(plain, c);
-  if (!compress) return plain;
+  // Plain text that starts with FF FE would read as compressed.
+  const bool plainMisread = !text.empty() && text[0] == 0xFEFF;
+  if (!compress && !plainMisread) return plain;
   Bytes packed = "\xFF\xFE";
   bool oneByte = true;
   for (char16_t c : text) {
-    // A zero character cannot be compressed: the zero byte is the mode switch.
-    const bool fits = c != 0 && c < 0x100;
+    // A zero byte is the mode switch: a zero character has no place in the
+    // compressed form, nor has one with a zero byte among its two.
+    if (c == 0 || (c & 0xFF) == 0) {
+      if (plainMisread) return std::nullopt;
+      return plain;
+    }
+    const bool fits = c < 0x100;
     if (fits != oneByte) {
       packed.push_back('\0');
       oneByte = fits;
@@ -48,7 +62,7 @@ Bytes EncodeText(std::u16string_view text, bool compress) {
       Append16(packed, c);
     }
   }
-  return packed.size() < plain.size() ? packed : plain;
+  return packed.size() < plain.size() || plainMisread ? packed : plain;
 }
 
 std::string ToUtf8(std::u16string_view text) {

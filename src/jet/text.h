@@ -12,8 +12,12 @@ namespace vexo::jet {
 
 // Stored column bytes to text: "FF FE" starts compressed text, otherwise UTF-16LE.
 std::u16string DecodeText(std::string_view stored);
-// Text to stored bytes; compressed only when the column allows it and it saves space.
-Bytes EncodeText(std::u16string_view text, bool compress);
+// The same into `out`, which keeps its room.
+void DecodeText(std::string_view stored, std::u16string& out);
+// Text to stored bytes; compressed only when the column allows it and it saves
+// space. Nothing when no form reads back as the same text (a first character
+// U+FEFF, whose bytes open compressed text, with one the compression cannot hold).
+std::optional<Bytes> EncodeText(std::u16string_view text, bool compress);
 
 std::string ToUtf8(std::u16string_view text);
 // Invalid UTF-8 gives nothing.

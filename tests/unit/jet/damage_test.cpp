@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jet/favorites_template.h"
+#include "jet/format.h"
 #include "test_util.h"
 
 namespace vexo::jet {
@@ -78,6 +79,31 @@ TEST(JetDamage, DamagedBytesGiveErrorsNotCrashes) {
   // Empty, text, zeros, header only, cut inside a page, Jet 3: refused at open. A file cut at a
   // page boundary looks whole until a missing page is needed.
   EXPECT_GE(refused, 6);
+}
+
+// A column whose fixed flag disagrees with its type (a text flagged fixed, the
+// ID not): nothing is written or read past the parts of a row, and an insert
+// is refused. The sanitizer builds catch an access out of bounds.
+TEST(JetDamage, AFixedFlagThatDisagreesWithTheTypeIsRefused) {
+  const Bytes good = FilledTemplate();
+  auto probe = Database::FromBytes(good, nullptr);
+  auto sc = probe->FindTable(u"sc");
+  ASSERT_TRUE(sc);
+  const std::size_t columns = static_cast<std::size_t>(sc->page) * kPageSize + fmt::kDefBody +
+                              fmt::kRealIndexHead * sc->realIndexes.size();
+  for (std::size_t i = 0; i < sc->columns.size(); ++i) {
+    SCOPED_TRACE("column descriptor " + std::to_string(i));
+    Bytes bytes = good;
+    bytes[columns + fmt::kColumnSize * i + 15] ^= 0x01;
+    auto db = Database::FromBytes(bytes, nullptr);
+    ASSERT_TRUE(db);
+    Exercise(*db);
+    auto table = db->FindTable(u"sc");
+    ASSERT_TRUE(table);
+    EXPECT_FALSE(db->Insert(
+        *table, Row{Value::Null(), Value::Text(u"name"), Value::Text(u"1 GB"), Value::Text(u"AB")}));
+    EXPECT_EQ(db->Error(), "damaged column definition");
+  }
 }
 
 TEST(JetDamage, AFailedChangeLeavesTheFileAsItWas) {

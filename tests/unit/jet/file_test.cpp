@@ -241,6 +241,53 @@ TEST(JetFile, ASecondWriterIsRefusedWhileTheFirstHoldsTheFile) {
   EXPECT_TRUE(Database::Open(file, true, &error)) << error;
 }
 
+// The test hooks the writer's fuzz target runs on: files held in memory, and
+// operations that stop at the nth one as a crash would stop them, after which
+// nothing changes any file until the next commit.
+TEST(JetFile, InMemoryFilesAndOperationsStoppedAsByACrash) {
+  DbFile::MemoryFiles files;
+  DbFile::UseMemoryFiles(&files);
+  // Back on disk for the other tests, however this one ends.
+  struct OnDiskAgain {
+    ~OnDiskAgain() {
+      DbFile::StopAtOperation(0);
+      DbFile::UseMemoryFiles(nullptr);
+    }
+  } onDiskAgain;
+  const std::filesystem::path path = u8"收藏/Favorites.mdb";
+  ASSERT_TRUE(CreateFavoritesDatabase(path, nullptr));
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files.begin()->second, FavoritesTemplate());
+  EXPECT_FALSE(CreateFavoritesDatabase(path, nullptr)) << "an existing file is never replaced";
+  EXPECT_FALSE(Database::Open("missing.mdb", false, nullptr));
+
+  auto db = Database::Open(path, true, nullptr);
+  ASSERT_TRUE(db);
+  auto sc = db->FindTable(u"sc");
+  ASSERT_TRUE(sc);
+  ASSERT_TRUE(db->Insert(*sc, Row{Value::Null(), Value::Text(u"a"), Value::Null(), Value::Null()}));
+  for (long stopAt = 1; stopAt <= 3; ++stopAt) {
+    SCOPED_TRACE("stopped at operation " + std::to_string(stopAt));
+    const DbFile::MemoryFiles before = files;
+    DbFile::StopAtOperation(stopAt);
+    EXPECT_FALSE(db->Commit());
+    // Once stopped, nothing is written, not even the putting back of the old pages.
+    EXPECT_FALSE(DbFile::Remove(UndoPath(path)));
+    EXPECT_FALSE(DbFile::Open("other.mdb", DbFile::Mode::kReplace, nullptr));
+    DbFile::StopAtOperation(0);
+    EXPECT_EQ(files.count("other.mdb"), 0u);
+    EXPECT_FALSE(files.empty());
+    // The database file sorts first; a stop leaves it as it was whatever the undo file holds.
+    EXPECT_TRUE(files.begin()->second == before.begin()->second) << "the database file was changed";
+  }
+  ASSERT_TRUE(db->Commit()) << db->Error();
+  db.reset();
+  EXPECT_EQ(files.size(), 1u) << "the undo file is gone";
+  auto again = Database::Open(path, false, nullptr);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(testing::ScanAll(*again, *again->FindTable(u"sc")).size(), 1u);
+}
+
 TEST(JetFile, MissingFileIsAnError) {
   ScratchDir dir;
   std::string error;

@@ -43,7 +43,9 @@ struct Fixture {
 
 TEST(JetWrite, InsertedValuesReadBackAndSurviveReopening) {
   Fixture f;
-  const std::u16string names[] = {u"Big.Buck.Bunny.2008.1080p", u"中文名字 电影", u"", u"mixed 混合 text\t1"};
+  const std::u16string names[] = {u"Big.Buck.Bunny.2008.1080p", u"中文名字 电影", u"", u"mixed 混合 text\t1",
+                                  // 一 is 00 4E: a zero byte inside text that compression would shorten
+                                  u"The.Movie.2019.一.1080p"};
   for (const auto& n : names) ASSERT_TRUE(f.Add(n)) << f.db->Error();
   ASSERT_TRUE(f.db->Insert(f.sc, Row{Value::Null(), Value::Null(), Value::Null(), Value::Null()}));
   ASSERT_TRUE(f.db->Commit());
@@ -51,17 +53,17 @@ TEST(JetWrite, InsertedValuesReadBackAndSurviveReopening) {
   ASSERT_TRUE(again);
   auto sc = again->FindTable(u"sc");
   ASSERT_TRUE(sc);
-  EXPECT_EQ(sc->rowCount, 5u);
-  EXPECT_EQ(sc->lastAutoNumber, 5u);
+  EXPECT_EQ(sc->rowCount, 6u);
+  EXPECT_EQ(sc->lastAutoNumber, 6u);
   const auto rows = ScanAll(*again, *sc);
-  ASSERT_EQ(rows.size(), 5u);
-  for (std::size_t i = 0; i < 4; ++i) {
+  ASSERT_EQ(rows.size(), 6u);
+  for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(rows[i].row[0], Value::Int(static_cast<int64_t>(i) + 1));
     EXPECT_EQ(rows[i].row[1], Value::Text(names[i])) << i;
     EXPECT_EQ(rows[i].row[2], Value::Text(u"1.2 GB"));
   }
   EXPECT_TRUE(rows[2].row[1].kind == ValueKind::kText) << "an empty text is not null";
-  EXPECT_TRUE(rows[4].row[1].IsNull());
+  EXPECT_TRUE(rows[5].row[1].IsNull());
 }
 
 TEST(JetWrite, DeleteRemovesTheRowAndNeverLowersTheCounter) {
@@ -201,18 +203,30 @@ TEST(JetText, StoredTextRoundTrips) {
   };
   const Case cases[] = {
       {u"", true, 0},
-      {u"abc", true, 5},                      // FF FE + one byte each
+      {u"abc", true, 5},  // FF FE + one byte each
       {u"abc", false, 6},
       {u"中文", true, 4},                     // compression would not save space
       {u"a中b", true, 6},                     // compressed it would take 8 bytes
       {std::u16string(u"a\0b", 3), true, 6},  // a zero character cannot be compressed
       {u"\u00e9t\u00e9", true, 5},
+      // A zero byte switches modes: a character with one in either half keeps
+      // the text plain even where compression would save space.
+      {u"abcdefg\u0100", true, 16},
+      {u"abcdefg\u4e00", true, 16},
+      {u"abcdefg\u2000", true, 16},
+      {u"abcdefg\u4e8c", true, 12},  // FF FE, 7 bytes, the switch, 2 bytes
+      // Plain text opening with FF FE would read as compressed: it is compressed.
+      {u"\ufeffab", false, 8},
+      {u"\ufeffabcdefgh", true, 14},
   };
   for (const Case& c : cases) {
-    const Bytes stored = EncodeText(c.text, c.compress);
-    EXPECT_EQ(stored.size(), c.storedSize) << ToUtf8(c.text);
-    EXPECT_EQ(DecodeText(stored), c.text) << ToUtf8(c.text);
+    const std::optional<Bytes> stored = EncodeText(c.text, c.compress);
+    ASSERT_TRUE(stored) << ToUtf8(c.text);
+    EXPECT_EQ(stored->size(), c.storedSize) << ToUtf8(c.text);
+    EXPECT_EQ(DecodeText(*stored), c.text) << ToUtf8(c.text);
   }
+  // Opening with U+FEFF, and with a character the compression cannot hold: no form reads back.
+  EXPECT_FALSE(EncodeText(u"\ufeff\u0100", true));
 }
 
 TEST(JetText, Utf8ConversionTable) {
