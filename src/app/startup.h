@@ -20,7 +20,10 @@ std::string NoticeUrl();
 
 void ApplySkin();
 void SetListRowHeight(ui::ListView& list);
+// The start-up: what the window shows at first sight when it has been
+// created, the rest once it has been shown and drawn.
 void MainWindowCreated();
+void MainWindowShown();
 void MainWindowDestroyed();
 void MinimizeMainWindow();
 // 关闭窗口BN and "退出软件": the program ends at once, without asking.

@@ -193,6 +193,7 @@ bool MainWindow::Load() {
   时钟1.SetInterval(kUpdateCheckDelayMs);
   form::RaiseCreated(window);
   window.Show();
+  form::RaiseShown(window);
   return true;
 }
 

@@ -7,8 +7,8 @@
 // can link vexo_form without a cycle through vexo_app. Do not add it again.
 //
 // Handlers are bound to the members' event slots before Load(); Load()
-// creates the window and its controls, raises window.onCreated and then
-// shows the window.
+// creates the window and its controls, raises window.onCreated, shows the
+// window and raises window.onShown.
 #pragma once
 
 #include <string_view>
@@ -24,8 +24,8 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   // Creates the window, every control and the four menus, raises
-  // window.onCreated, then shows the window. False when the window or a
-  // control cannot be made (what was made is destroyed again).
+  // window.onCreated, then shows the window and raises window.onShown. False
+  // when the window or a control cannot be made (what was made is destroyed again).
   bool Load();
   bool Loaded() const { return window.Exists(); }
 

@@ -5,6 +5,7 @@
 #include <objidl.h>
 #include <shlwapi.h>
 
+#include "platform/startup_trace.h"
 #include "ui/win32/dpi.h"
 // GDI+ headers want the classic min/max in scope.
 #include <algorithm>
@@ -150,6 +151,22 @@ std::string_view PictureResourceBytes(PictureId id, int scalePercent) {
   return {static_cast<const char*>(data), SizeofResource(module, found)};
 }
 
+LazyBitmap::LazyBitmap(const Picture& picture, int dpi) {
+  if (picture.empty()) return;
+  source_ = std::make_shared<Source>();
+  source_->picture = picture;
+  source_->dpi = dpi;
+}
+
+const Bitmap* LazyBitmap::get() const {
+  if (!source_) return nullptr;
+  if (!source_->decoded) {
+    source_->decoded = true;
+    source_->bitmap = LoadPicture(source_->picture, source_->dpi);
+  }
+  return source_->bitmap.get();
+}
+
 std::shared_ptr<Bitmap> LoadPicture(const Picture& picture, int dpi) {
   if (dpi <= 0) dpi = kLogicalDpi;
   if (!picture.bytes.empty()) {
@@ -172,6 +189,8 @@ std::shared_ptr<Bitmap> LoadPicture(const Picture& picture, int dpi) {
   if (bytes.empty()) bytes = PictureResourceBytes(picture.id);
   std::shared_ptr<Bitmap> bitmap = DecodePicture(bytes, width, height);
   if (bitmap) cache[{picture.id, dpi}] = bitmap;
+  // Decoding is a large part of the start: the start-up trace names each picture.
+  platform::NoteStartupStep(info->stem);
   return bitmap;
 }
 
