@@ -94,6 +94,17 @@ void ApplySkin() {
   form.我的影片BN.SetEnabled(false);
 }
 
+std::span<const ui::PictureId> FirstSightPictures() {
+  // The two large ones first: the first decoding also starts the decoder.
+  static constexpr PictureId kPictures[] = {
+      PictureId::MainBackground,     PictureId::CloudPlayBackground, PictureId::MinimizeNormal,
+      PictureId::CloseNormal,        PictureId::MyMoviesDisabled,    PictureId::SearchTabNormal,
+      PictureId::LiveTvNormal,       PictureId::CloudPlayerNormal,   PictureId::LoginPageNormal,
+      PictureId::CloudHistoryNormal, PictureId::DownloadingNormal,   PictureId::FavoritesNormal,
+  };
+  return kPictures;
+}
+
 void SetListRowHeight(ui::ListView& list) { list.SetRowHeight(kListRowHeight); }
 
 // What the window shows at first sight; the rest waits until it is drawn.

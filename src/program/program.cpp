@@ -30,6 +30,7 @@ int RunProgram() {
   platform::NoteStartupStep("program entered");
   if (!ui::InitWindowThread()) return 0;
   platform::NoteStartupStep("window thread ready");
+  ui::PreparePictures(FirstSightPictures(), MainWindow::kPlace);
   InitGlobals();
   BindMainWindowHandlers();
   platform::NoteStartupStep("handlers bound");

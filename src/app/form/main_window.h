@@ -29,6 +29,8 @@ class MainWindow {
   bool Load();
   bool Loaded() const { return window.Exists(); }
 
+  // The window's place on the screen, in logical pixels.
+  static constexpr ui::Rect kPlace{50, 50, 700, 455};
   ui::Window window;  // "Vexo云播放影音盒", 700 x 455 at 50, 50
 
   // Along the top edge.

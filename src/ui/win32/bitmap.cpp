@@ -17,7 +17,11 @@ using std::min;
 
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
+
+#include "ui/window_thread.h"
 
 namespace vexo::ui::win32 {
 namespace {
@@ -195,3 +199,15 @@ std::shared_ptr<Bitmap> LoadPicture(const Picture& picture, int dpi) {
 }
 
 }  // namespace vexo::ui::win32
+
+namespace vexo::ui {
+
+void PreparePictures(std::span<const PictureId> pictures, const Rect& place) {
+  const int dpi = win32::DpiAtPoint({place.left, place.top});
+  std::thread([list = std::vector<PictureId>(pictures.begin(), pictures.end()), dpi] {
+    // The picture cache is shared: the window thread takes what is done, and waits for one under way.
+    for (PictureId id : list) win32::LoadPicture(id, dpi);
+  }).detach();
+}
+
+}  // namespace vexo::ui
