@@ -181,9 +181,10 @@ std::shared_ptr<Bitmap> LoadPicture(const Picture& picture, int dpi) {
   }
   const PictureInfo* info = FindPicture(picture.id);
   if (!info) return nullptr;
-  // Window thread only, like every control operation; the lock guards against tests that load directly.
-  static std::mutex lock;
-  static std::map<std::pair<PictureId, int>, std::shared_ptr<Bitmap>> cache;
+  // The window thread and the thread of PreparePictures share the cache. Never
+  // destroyed: that thread may still be decoding when the runtime exits.
+  static auto& lock = *new std::mutex;
+  static auto& cache = *new std::map<std::pair<PictureId, int>, std::shared_ptr<Bitmap>>;
   std::lock_guard<std::mutex> guard(lock);
   auto it = cache.find({picture.id, dpi});
   if (it != cache.end()) return it->second;
