@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps release test test-linux test-asan test-tsan test-windows fuzz-smoke fuzz-long run bench bench-windows clean
+.PHONY: all deps release test test-linux test-asan test-tsan test-windows fuzz-smoke fuzz-long run bench bench-windows bench-startup clean
 
 all: deps
 	cmake --preset linux && cmake --build --preset linux -j$(JOBS)
@@ -64,6 +64,10 @@ bench: deps
 # The Windows-only benchmark programs (the real controls), under Wine.
 bench-windows: deps
 	@JOBS=$(JOBS) bench/run-windows.sh
+
+# Only the start-up of vexo.exe against a bare window (part of bench-windows).
+bench-startup: deps
+	@JOBS=$(JOBS) VEXO_BENCH_ONLY=bench_startup bench/run-windows.sh
 
 # The Windows programs for a user: stripped, signed, reproducible, in dist/
 # with their SHA-256 sums and the update bulletin. HOSTS=<hosts file>,

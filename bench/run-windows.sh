@@ -3,6 +3,8 @@
 # under Wine on a virtual display (or the current one), printing its figures.
 #   VEXO_WINDOWS_BUILD: the Windows build folder (default: the preset's build/windows)
 #   VEXO_WINEPREFIX: the Wine prefix (default: build/wineprefix)
+#   VEXO_BENCH_ONLY: run only the programs whose names contain this text
+#   VEXO_BENCH_PAIRS: start-up pairs of bench_startup (default 20)
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -10,7 +12,7 @@ cd "$root"
 jobs=${JOBS:-$(nproc)}
 build=${VEXO_WINDOWS_BUILD:-$root/build/windows}
 cmake --preset windows -B "$build" >/dev/null
-programs=$(cat "$build/bench-programs.txt")
+programs=$(grep -F -- "${VEXO_BENCH_ONLY:-}" "$build/bench-programs.txt")
 targets=$(for p in $programs; do basename "$p" .exe; done)
 # shellcheck disable=SC2086
 cmake --build "$build" -j"$jobs" --target $targets

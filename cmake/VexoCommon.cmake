@@ -135,3 +135,34 @@ function(vexo_split_debug target)
     WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
     VERBATIM)
 endfunction()
+
+# vexo_delay_load(<target> <dll names...>)
+# The Windows program loads these system DLLs when it first calls into them
+# instead of at its start, where each would hold up the first window: their
+# import libraries are made again as delay import libraries, under the same
+# names, in a folder that only this target's link searches before the
+# system's.
+function(vexo_delay_load target)
+  if(NOT WIN32 OR MSVC)
+    return()
+  endif()
+  find_program(VEXO_DLLTOOL NAMES x86_64-w64-mingw32-dlltool dlltool REQUIRED)
+  set(dir ${CMAKE_BINARY_DIR}/delay-import/${target})
+  set(outputs)
+  foreach(dll ${ARGN})
+    find_library(import_lib_${dll} NAMES lib${dll}.a ${dll} REQUIRED)
+    set(lib ${dir}/lib${dll}.a)
+    add_custom_command(OUTPUT ${lib}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDLLTOOL=${VEXO_DLLTOOL} -DDLL=${dll}
+              -DIMPORT_LIB=${import_lib_${dll}} -DOUT=${lib} -P ${VEXO_ROOT}/cmake/make-delay-import.cmake
+      DEPENDS ${VEXO_ROOT}/cmake/make-delay-import.cmake
+      VERBATIM)
+    list(APPEND outputs ${lib})
+  endforeach()
+  add_custom_target(${target}_delay_import DEPENDS ${outputs})
+  add_dependencies(${target} ${target}_delay_import)
+  target_link_directories(${target} PRIVATE ${dir})
+  # The loader routine that the delay import thunks call.
+  target_link_libraries(${target} PRIVATE delayimp)
+endfunction()

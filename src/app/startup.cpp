@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/shell.h"
+#include "platform/startup_trace.h"
 #include "ui/window_thread.h"
 
 namespace vexo {
@@ -93,11 +94,34 @@ void ApplySkin() {
   form.我的影片BN.SetEnabled(false);
 }
 
+std::span<const ui::PictureId> FirstSightPictures() {
+  // The two large ones first: the first decoding also starts the decoder.
+  static constexpr PictureId kPictures[] = {
+      PictureId::MainBackground,     PictureId::CloudPlayBackground, PictureId::MinimizeNormal,
+      PictureId::CloseNormal,        PictureId::MyMoviesDisabled,    PictureId::SearchTabNormal,
+      PictureId::LiveTvNormal,       PictureId::CloudPlayerNormal,   PictureId::LoginPageNormal,
+      PictureId::CloudHistoryNormal, PictureId::DownloadingNormal,   PictureId::FavoritesNormal,
+  };
+  return kPictures;
+}
+
 void SetListRowHeight(ui::ListView& list) { list.SetRowHeight(kListRowHeight); }
 
+// What the window shows at first sight; the rest waits until it is drawn.
 void MainWindowCreated() {
-  MainWindow& form = MainForm();
+  platform::NoteStartupStep("window and controls made");
   ApplySkin();
+  platform::NoteStartupStep("pictures assigned");
+  MainForm().版本号标签.SetText(AppVersion);
+  platform::NoteStartupStep("version shown");
+}
+
+// The rest of the start-up, in its order, once the window has been drawn and
+// before the message loop handles any input. The list pages are not on
+// screen yet, and the announcement browser shows white until its page comes.
+void MainWindowShown() {
+  platform::NoteStartupStep("window shown and drawn");
+  MainWindow& form = MainForm();
   const std::string documents = platform::DocumentsFolder();
   // A documents folder the shell cannot name leaves both paths empty: the
   // data would otherwise go to the root of the drive. Every file step then
@@ -105,16 +129,22 @@ void MainWindowCreated() {
   const std::string dataFolder = documents.empty() ? "" : documents + "\\" + kDataFolderName;
   SettingsPath = dataFolder.empty() ? "" : dataFolder + "\\" + kSettingsFileName;
   FavoritesPath = dataFolder.empty() ? "" : dataFolder + "\\" + kFavoritesFileName;
+  platform::NoteStartupStep("data paths formed");
   platform::CreateFolder(dataFolder);
+  platform::NoteStartupStep("data folder made");
   WriteDesktopShortcut();
+  platform::NoteStartupStep("desktop shortcut written");
   WriteFavoritesTemplateWhenMissing();
+  platform::NoteStartupStep("favourites database checked");
   // SearchLock exists for the whole process (see globals.h): nothing to create.
   for (ui::ListView* list : {&form.超级列表框1, &form.视频列表框, &form.离线列表框, &form.收藏列表框})
     SetListRowHeight(*list);
+  platform::NoteStartupStep("list rows 28 pixels high");
   platform::WriteProfileText(SettingsPath, kUpdateSection, "Ver", AppVersion);
   platform::WriteProfileText(SettingsPath, kUpdateSection, "Exe", platform::ProgramFileName());
-  form.版本号标签.SetText(AppVersion);
+  platform::NoteStartupStep("settings keys written");
   form.网页公告区.Navigate(NoticeUrl());
+  platform::NoteStartupStep("announcement page asked for");
 }
 
 void MainWindowDestroyed() {
@@ -134,6 +164,7 @@ void QuitProgram() { EndProgram(0); }
 void BindShell() {
   MainWindow& form = MainForm();
   form.window.onCreated = MainWindowCreated;
+  form.window.onShown = MainWindowShown;
   form.window.onDestroyed = MainWindowDestroyed;
   form.最小化BN.onClick = MinimizeMainWindow;
   form.关闭窗口BN.onClick = QuitProgram;

@@ -1,9 +1,11 @@
 // Start-up and shutdown of the client, and the main window's own buttons.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "ui/list_view.h"
+#include "ui/pictures.h"
 
 namespace vexo {
 
@@ -19,8 +21,14 @@ inline constexpr int kListRowHeight = 28;
 std::string NoticeUrl();
 
 void ApplySkin();
+// The pictures that the window shows at first sight: its background, the home
+// page and the buttons in their first state.
+std::span<const ui::PictureId> FirstSightPictures();
 void SetListRowHeight(ui::ListView& list);
+// The start-up: what the window shows at first sight when it has been
+// created, the rest once it has been shown and drawn.
 void MainWindowCreated();
+void MainWindowShown();
 void MainWindowDestroyed();
 void MinimizeMainWindow();
 // 关闭窗口BN and "退出软件": the program ends at once, without asking.

@@ -6,6 +6,7 @@
 #include "cloud/login_job.h"
 #include "cloud/offline_bind.h"
 #include "favorites/favorites_page.h"
+#include "platform/startup_trace.h"
 #include "play/play_bind.h"
 #include "program/navigation.h"
 #include "search/search_actions.h"
@@ -26,10 +27,15 @@ void BindMainWindowHandlers() {
 }
 
 int RunProgram() {
+  platform::NoteStartupStep("program entered");
   if (!ui::InitWindowThread()) return 0;
+  platform::NoteStartupStep("window thread ready");
+  ui::PreparePictures(FirstSightPictures(), MainWindow::kPlace);
   InitGlobals();
   BindMainWindowHandlers();
+  platform::NoteStartupStep("handlers bound");
   if (!MainForm().Load()) return 0;
+  platform::EndStartupTrace();
   ui::RunMessageLoop();
   return 0;
 }

@@ -21,7 +21,8 @@ class Window : public Control {
   static constexpr Kind kKind = Kind::Window;
 
   // Creates the window hidden and without owner. The form creates its
-  // controls, raises onCreated and then shows the window if it is to be seen.
+  // controls, raises onCreated and then shows the window if it is to be seen,
+  // and raises onShown.
   bool Create(const WindowSpec& desc);
 
   void SetBackground(const Picture& picture);
@@ -32,6 +33,9 @@ class Window : public Control {
 
   // Raised by the form once the window and all its controls exist.
   std::function<void()> onCreated;
+  // Raised by the form once the window has been shown and drawn, before the
+  // message loop handles any input: start-up work that nothing on screen waits for.
+  std::function<void()> onShown;
   // Raised just before the window is destroyed, however that comes about.
   std::function<void()> onDestroyed;
 };

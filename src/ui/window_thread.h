@@ -4,6 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <span>
+
+#include "ui/pictures.h"
+#include "ui/types.h"
 
 namespace vexo::ui {
 
@@ -17,6 +21,11 @@ bool OnWindowThread();
 // handler may take: the window thread may be running handlers meanwhile.
 // When the window thread has ended its message loop, `call` is dropped.
 void RunOnWindowThread(const std::function<void()>& call);
+
+// Starts decoding carried pictures, for a window that is to stand at `place`,
+// on a thread of its own while the window thread makes the window: the
+// window then finds them ready when it is first drawn. Nothing waits for it.
+void PreparePictures(std::span<const PictureId> pictures, const Rect& place);
 
 // Dispatches window events until QuitMessageLoop; returns its code.
 int RunMessageLoop();

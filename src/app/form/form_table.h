@@ -123,10 +123,14 @@ bool CreateRows(Form& form, std::span<const Row<Form>> rows) {
   return true;
 }
 
-// Raises the window's created event with a copy of the slot: the handler may
-// rebind it.
+// Raise the window's created and shown events with a copy of the slot: the
+// handler may rebind it.
 inline void RaiseCreated(ui::Window& window) {
   auto handler = window.onCreated;
+  if (handler) handler();
+}
+inline void RaiseShown(ui::Window& window) {
+  auto handler = window.onShown;
   if (handler) handler();
 }
 

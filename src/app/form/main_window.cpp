@@ -178,7 +178,7 @@ bool MainWindow::Load() {
   ui::WindowSpec desc;
   desc.name = "主窗口";
   desc.caption = "Vexo云播放影音盒";
-  desc.place = {50, 50, 700, 455};
+  desc.place = kPlace;
   if (!window.Create(desc)) return false;
   const std::vector<R> rows = Layout();
   if (!form::CreateRows<MainWindow>(*this, rows)) {
@@ -193,6 +193,7 @@ bool MainWindow::Load() {
   时钟1.SetInterval(kUpdateCheckDelayMs);
   form::RaiseCreated(window);
   window.Show();
+  form::RaiseShown(window);
   return true;
 }
 

@@ -7,8 +7,8 @@
 // can link vexo_form without a cycle through vexo_app. Do not add it again.
 //
 // Handlers are bound to the members' event slots before Load(); Load()
-// creates the window and its controls, raises window.onCreated and then
-// shows the window.
+// creates the window and its controls, raises window.onCreated, shows the
+// window and raises window.onShown.
 #pragma once
 
 #include <string_view>
@@ -24,11 +24,13 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   // Creates the window, every control and the four menus, raises
-  // window.onCreated, then shows the window. False when the window or a
-  // control cannot be made (what was made is destroyed again).
+  // window.onCreated, then shows the window and raises window.onShown. False
+  // when the window or a control cannot be made (what was made is destroyed again).
   bool Load();
   bool Loaded() const { return window.Exists(); }
 
+  // The window's place on the screen, in logical pixels.
+  static constexpr ui::Rect kPlace{50, 50, 700, 455};
   ui::Window window;  // "Vexo云播放影音盒", 700 x 455 at 50, 50
 
   // Along the top edge.

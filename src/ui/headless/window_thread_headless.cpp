@@ -6,6 +6,9 @@
 
 namespace vexo::ui {
 
+// The headless controls only record which picture they show.
+void PreparePictures(std::span<const PictureId>, const Rect&) {}
+
 namespace in = headless::internal;
 
 bool InitWindowThread() {

@@ -5,6 +5,7 @@
 #include <objidl.h>
 #include <shlwapi.h>
 
+#include "platform/startup_trace.h"
 #include "ui/win32/dpi.h"
 // GDI+ headers want the classic min/max in scope.
 #include <algorithm>
@@ -16,7 +17,11 @@ using std::min;
 
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
+
+#include "ui/window_thread.h"
 
 namespace vexo::ui::win32 {
 namespace {
@@ -150,6 +155,22 @@ std::string_view PictureResourceBytes(PictureId id, int scalePercent) {
   return {static_cast<const char*>(data), SizeofResource(module, found)};
 }
 
+LazyBitmap::LazyBitmap(const Picture& picture, int dpi) {
+  if (picture.empty()) return;
+  source_ = std::make_shared<Source>();
+  source_->picture = picture;
+  source_->dpi = dpi;
+}
+
+const Bitmap* LazyBitmap::get() const {
+  if (!source_) return nullptr;
+  if (!source_->decoded) {
+    source_->decoded = true;
+    source_->bitmap = LoadPicture(source_->picture, source_->dpi);
+  }
+  return source_->bitmap.get();
+}
+
 std::shared_ptr<Bitmap> LoadPicture(const Picture& picture, int dpi) {
   if (dpi <= 0) dpi = kLogicalDpi;
   if (!picture.bytes.empty()) {
@@ -160,9 +181,10 @@ std::shared_ptr<Bitmap> LoadPicture(const Picture& picture, int dpi) {
   }
   const PictureInfo* info = FindPicture(picture.id);
   if (!info) return nullptr;
-  // Window thread only, like every control operation; the lock guards against tests that load directly.
-  static std::mutex lock;
-  static std::map<std::pair<PictureId, int>, std::shared_ptr<Bitmap>> cache;
+  // The window thread and the thread of PreparePictures share the cache. Never
+  // destroyed: that thread may still be decoding when the runtime exits.
+  static auto& lock = *new std::mutex;
+  static auto& cache = *new std::map<std::pair<PictureId, int>, std::shared_ptr<Bitmap>>;
   std::lock_guard<std::mutex> guard(lock);
   auto it = cache.find({picture.id, dpi});
   if (it != cache.end()) return it->second;
@@ -172,7 +194,21 @@ std::shared_ptr<Bitmap> LoadPicture(const Picture& picture, int dpi) {
   if (bytes.empty()) bytes = PictureResourceBytes(picture.id);
   std::shared_ptr<Bitmap> bitmap = DecodePicture(bytes, width, height);
   if (bitmap) cache[{picture.id, dpi}] = bitmap;
+  // Decoding is a large part of the start: the start-up trace names each picture.
+  platform::NoteStartupStep(info->stem);
   return bitmap;
 }
 
 }  // namespace vexo::ui::win32
+
+namespace vexo::ui {
+
+void PreparePictures(std::span<const PictureId> pictures, const Rect& place) {
+  const int dpi = win32::DpiAtPoint({place.left, place.top});
+  std::thread([list = std::vector<PictureId>(pictures.begin(), pictures.end()), dpi] {
+    // The picture cache is shared: the window thread takes what is done, and waits for one under way.
+    for (PictureId id : list) win32::LoadPicture(id, dpi);
+  }).detach();
+}
+
+}  // namespace vexo::ui

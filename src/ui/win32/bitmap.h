@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -31,6 +32,32 @@ class Bitmap {
   HBITMAP handle_;
   int width_;
   int height_;
+};
+
+// A control's picture at its DPI, decoded when it is first drawn or asked for:
+// a window shows few of its pictures at a time (one page, one state of each
+// button), and decoding them all would hold up the start. Copies share the
+// decoded bitmap; an empty picture is none.
+class LazyBitmap {
+ public:
+  LazyBitmap() = default;
+  LazyBitmap(const Picture& picture, int dpi);
+
+  // Decodes the picture the first time; nullptr when it cannot be.
+  const Bitmap* get() const;
+  const Bitmap* operator->() const { return get(); }
+  const Bitmap& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  friend bool operator==(const LazyBitmap& lazy, std::nullptr_t) { return lazy.get() == nullptr; }
+
+ private:
+  struct Source {
+    Picture picture;
+    int dpi = 0;
+    bool decoded = false;
+    std::shared_ptr<Bitmap> bitmap;
+  };
+  std::shared_ptr<Source> source_;
 };
 
 // nullptr when the bytes are no picture that can be decoded. With a size,

@@ -105,7 +105,11 @@ void Control::SetVisible(bool visible) {
     HWND hwnd = node_->hwnd;
     if (!hwnd) return;
     if (node_->kind == Kind::Window) {
+      // Its pictures ready first, the window is drawn whole at once, controls
+      // and all; the work that follows a showing must not hold up its first picture.
+      if (visible) win32::DecodeShownPictures(hwnd);
       ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
+      if (visible) RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     } else if (visible) {
       // What is shown comes to the front of its siblings (the prompt box over the pages).
       SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);

@@ -30,6 +30,25 @@ void RescaleNode(Node& node, int dpi) {
   if (node.kind == Kind::ListView) RescaleListView(node, oldDpi);
 }
 
+// Shows once its top-level window `top` does.
+bool ShowsWith(HWND hwnd, HWND top) {
+  for (HWND h = hwnd; h && h != top; h = GetParent(h)) {
+    if (!(GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE)) return false;
+  }
+  return true;
+}
+
+BOOL CALLBACK DecodeIfShown(HWND child, LPARAM top) {
+  Node* node = NodeOf(child);
+  if (!node || node->hwnd != child || !ShowsWith(child, reinterpret_cast<HWND>(top))) return TRUE;
+  if (node->kind == Kind::PictureButton) {
+    ButtonPictureToShow(*node, IsWindowEnabled(child) != FALSE);
+  } else {
+    node->picture.get();
+  }
+  return TRUE;
+}
+
 BOOL CALLBACK RescaleChild(HWND child, LPARAM dpi) {
   Node* node = NodeOf(child);
   // Page panels and a browser's own windows have no node: their parents size them.
@@ -53,15 +72,20 @@ void MoveToPlace(Node& node) {
 
 void LoadNodePictures(Node& node) {
   if (node.kind != Kind::PictureButton) {
-    node.picture = LoadPicture(node.pictureSource, node.dpi);  // none for an empty source
+    node.picture = LazyBitmap(node.pictureSource, node.dpi);  // none for an empty source
     return;
   }
   const ButtonPictures& from = node.buttonSources;
-  node.normal = LoadPicture(from.normal, node.dpi);
-  node.hover = LoadPicture(from.hover, node.dpi);
-  node.disabled = LoadPicture(from.disabled, node.dpi);
-  node.checkedNormal = LoadPicture(from.checkedNormal, node.dpi);
-  node.checkedHover = LoadPicture(from.checkedHover, node.dpi);
+  node.normal = LazyBitmap(from.normal, node.dpi);
+  node.hover = LazyBitmap(from.hover, node.dpi);
+  node.disabled = LazyBitmap(from.disabled, node.dpi);
+  node.checkedNormal = LazyBitmap(from.checkedNormal, node.dpi);
+  node.checkedHover = LazyBitmap(from.checkedHover, node.dpi);
+}
+
+void DecodeShownPictures(HWND window) {
+  if (Node* node = NodeOf(window)) node->picture.get();
+  EnumChildWindows(window, DecodeIfShown, reinterpret_cast<LPARAM>(window));
 }
 
 void ApplyDpi(HWND window, int dpi, const RECT* suggested) {

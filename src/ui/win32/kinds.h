@@ -20,6 +20,8 @@ bool CreateTimerOn(Node& node, const ControlSpec& desc);
 // Window procedures of our own classes (classes.cpp, picture_button.cpp, label.cpp).
 LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT CALLBACK PictureButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// The picture a picture button shows in its present state (decoded now if it was not yet).
+const Bitmap* ButtonPictureToShow(const Node& node, bool enabled);
 LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 // A tick of the timer `id` of a window (timer.cpp); stops every timer of a window that goes away.
@@ -38,8 +40,12 @@ void RescaleListView(Node& node, int oldDpi);
 // DPI (dpi_change.cpp). Moves a control's window to its logical place at
 // the node's DPI; a top-level window keeps its frame.
 void MoveToPlace(Node& node);
-// The node's pictures at its DPI, from their sources.
+// The node's pictures at its DPI, from their sources (each decoded when first drawn).
 void LoadNodePictures(Node& node);
+// Decodes the pictures that a top-level window about to be shown will draw:
+// its own and those of its controls that show, in the state they are in.
+// Shown only then, the window is drawn whole at once instead of piece by piece.
+void DecodeShownPictures(HWND window);
 // Makes a top-level window and all its controls again for `dpi`: places,
 // fonts, pictures, list rows and columns. `suggested`: the system's outer
 // rectangle for the window at the new DPI (nullptr: from its logical place).

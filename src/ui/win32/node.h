@@ -49,10 +49,10 @@ struct Node {
 
   // Pictures at the node's DPI, and what they were made from, for another DPI:
   // a window's or picture box's background, a canvas image.
-  std::shared_ptr<win32::Bitmap> picture;
+  win32::LazyBitmap picture;
   Picture pictureSource;
   // Picture buttons.
-  std::shared_ptr<win32::Bitmap> normal, hover, disabled, checkedNormal, checkedHover;
+  win32::LazyBitmap normal, hover, disabled, checkedNormal, checkedHover;
   ButtonPictures buttonSources;
   bool mouseOver = false;
   bool pressed = false;

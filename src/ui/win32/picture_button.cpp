@@ -7,11 +7,10 @@
 
 namespace vexo::ui {
 namespace win32 {
-namespace {
-
-const Bitmap* PictureToShow(const Node& n, bool enabled) {
-  auto pick = [](const std::shared_ptr<Bitmap>& wanted, const std::shared_ptr<Bitmap>& fallback) {
-    return wanted ? wanted.get() : fallback.get();
+const Bitmap* ButtonPictureToShow(const Node& n, bool enabled) {
+  auto pick = [](const LazyBitmap& wanted, const LazyBitmap& fallback) {
+    const Bitmap* shown = wanted.get();
+    return shown ? shown : fallback.get();
   };
   if (!enabled) return pick(n.disabled, n.normal);
   if (n.checked) {
@@ -21,8 +20,10 @@ const Bitmap* PictureToShow(const Node& n, bool enabled) {
   return n.mouseOver ? pick(n.hover, n.normal) : n.normal.get();
 }
 
+namespace {
+
 void PaintButton(HWND hwnd, Node& n, HDC dc) {
-  const Bitmap* picture = PictureToShow(n, IsWindowEnabled(hwnd) != FALSE);
+  const Bitmap* picture = ButtonPictureToShow(n, IsWindowEnabled(hwnd) != FALSE);
   if (picture) {
     picture->Draw(dc, 0, 0);
     return;
