@@ -53,8 +53,8 @@ struct Column {
 
 // rss: resident memory (KB); the rest are counts.
 const std::vector<Column> kColumns = {
-    {"rss_kb", 6 * 1024}, {"threads", 3}, {"files", 4},   {"sockets", 4}, {"windows", 2},
-    {"gdi", 4},           {"user", 1},    {"wininet", 2}, {"com", 2},
+    {"rss_kb", 3 * 1024}, {"threads", 3}, {"handles", 6}, {"files", 4},   {"sockets", 4},
+    {"windows", 2},       {"gdi", 4},     {"user", 1},    {"wininet", 2}, {"com", 2},
 };
 
 std::string ReadText(const fs::path& path) {
@@ -152,6 +152,47 @@ long WindowsOf(DWORD process) {
   return count.count;
 }
 
+// The process's kernel handles (threads, events, files, keys...), from the
+// system's handle table: GetProcessHandleCount answers 0 under Wine, the
+// table has them all. -1 when the table cannot be read.
+long KernelHandlesOf(DWORD process) {
+  struct Entry {
+    void* object;
+    ULONG_PTR process;
+    ULONG_PTR handle;
+    ULONG access;
+    USHORT backTrace, type;
+    ULONG attributes, reserved;
+  };
+  struct Table {
+    ULONG_PTR count, reserved;
+    Entry entries[1];
+  };
+  using Query = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
+  const auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (!query) return -1;
+  constexpr int kExtendedHandleInformation = 64;
+  constexpr LONG kLengthMismatch = static_cast<LONG>(0xC0000004);
+  std::vector<unsigned char> buffer(1 << 20);
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    ULONG needed = 0;
+    const LONG status =
+        query(kExtendedHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+    if (status == kLengthMismatch) {
+      buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
+      continue;
+    }
+    if (status != 0) return -1;
+    const auto* table = reinterpret_cast<const Table*>(buffer.data());
+    long count = 0;
+    for (ULONG_PTR i = 0; i < table->count; ++i)
+      if (table->entries[i].process == process) ++count;
+    return count;
+  }
+  return -1;
+}
+
 long AskLiveCount(HWND main, int kind) {
   DWORD_PTR answer = 0;
   if (!SendMessageTimeoutW(main, ui::win32::LiveCountMessage(), static_cast<WPARAM>(kind), 0,
@@ -218,6 +259,7 @@ class Soak : public ClientEndToEnd {
     const std::string status = ReadText(proc / "status");
     reading.values.push_back(StatusField(status, "VmRSS"));
     reading.values.push_back(StatusField(status, "Threads"));
+    reading.values.push_back(KernelHandlesOf(client_.Id()));
     const std::set<unsigned long> sockets = SocketInodes(proc);
     long files = 0, socketFds = 0;
     std::error_code error;
@@ -399,12 +441,13 @@ TEST_F(Soak, CountsStayFlatRoundAfterRound) {
   for (const Reading& r : readings)
     if (!base && r.round >= settled) base = &r;
   ASSERT_NE(base, nullptr);
-  for (const Reading& r : readings) {
-    if (r.round <= base->round) continue;
-    for (size_t c = 0; c < kColumns.size(); ++c)
-      EXPECT_LE(r.values[c] - base->values[c], kColumns[c].allowance)
-          << kColumns[c].name << " grew from " << base->values[c] << " at round " << base->round << " to "
-          << r.values[c] << " at round " << r.round;
+  for (size_t c = 0; c < kColumns.size(); ++c) {
+    const Reading* top = base;
+    for (const Reading& r : readings)
+      if (r.round > base->round && r.values[c] > top->values[c]) top = &r;
+    EXPECT_LE(top->values[c] - base->values[c], kColumns[c].allowance)
+        << kColumns[c].name << " grew from " << base->values[c] << " at round " << base->round << " to "
+        << top->values[c] << " at round " << top->round;
   }
 }
 

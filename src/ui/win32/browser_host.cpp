@@ -320,10 +320,10 @@ class Host final : public BrowserHost {
       SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
       DestroyWindow(window_);
     }
-    if (site_) site_->Release();
   }
 
-  // Lets go of the control; also when the window goes with its parent.
+  // Lets go of the control and the site; also when the window goes with its
+  // parent, while the handle stays (a pop-up's copy outlives its window).
   void Teardown() {
     if (site_) site_->ForgetEngine();
     if (connection_) connection_->Unadvise(cookie_);
@@ -334,6 +334,8 @@ class Host final : public BrowserHost {
       object_->SetClientSite(nullptr);
     }
     object_.Reset();
+    if (site_) site_->Release();
+    site_ = nullptr;
   }
 
   HWND Handle() const override { return window_; }
