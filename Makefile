@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps release test test-linux test-asan test-tsan test-windows fuzz-smoke fuzz-long run bench bench-windows bench-startup clean
+.PHONY: all deps release test test-linux test-asan test-tsan test-windows fuzz-smoke fuzz-long run bench bench-windows bench-startup soak clean
 
 all: deps
 	cmake --preset linux && cmake --build --preset linux -j$(JOBS)
@@ -51,6 +51,16 @@ fuzz-smoke:
 fuzz-long:
 	cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j$(JOBS) --target $$(cat build/fuzz/fuzz-targets.txt)
 	VEXO_FUZZ_RUNS=10000000 tools/fuzz-smoke.sh build/fuzz 1200
+
+# The real vexo.exe under Wine through ROUNDS rounds of use against the
+# sandbox, with its memory, threads, files, sockets, windows and its own GDI,
+# USER, WinINet and COM counts read every 25 rounds: the table and the chart
+# in build/soak/ (soak.txt, soak.png). `make test` runs 30 rounds of it.
+ROUNDS ?= 300
+soak: deps
+	cmake --preset linux >/dev/null && cmake --build --preset linux -j$(JOBS) --target vexo-sandbox
+	cmake --preset windows >/dev/null && cmake --build --preset windows -j$(JOBS) --target vexo soak_e2e_test http_trust_ca
+	VEXO_SOAK_ROUNDS=$(ROUNDS) VEXO_SOAK_EVERY=25 tools/wine/test.sh -R '^soak_e2e_test$$' -V
 
 # Builds vexo.exe for the sandbox profile, starts the sandbox services and the
 # client under Wine (on Xvfb when there is no display); screenshot in build/.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/live_objects.h"
 #include "platform/web_cache.h"
 
 namespace vexo::platform {
@@ -30,15 +31,12 @@ std::wstring FoldedPath(std::wstring path) {
   return path;
 }
 
+struct CloseCacheWalk {
+  void operator()(HANDLE find) const { FindCloseUrlCache(find); }
+};
+
 class CacheWalk {
  public:
-  CacheWalk() = default;
-  CacheWalk(const CacheWalk&) = delete;
-  CacheWalk& operator=(const CacheWalk&) = delete;
-  ~CacheWalk() {
-    if (find_) FindCloseUrlCache(find_);
-  }
-
   // The next entry, or null when the walk is over.
   INTERNET_CACHE_ENTRY_INFOW* Next() {
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -46,10 +44,10 @@ class CacheWalk {
       auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOW*>(buffer_.data());
       bool got;
       if (!find_) {
-        find_ = FindFirstUrlCacheEntryW(nullptr, size ? entry : nullptr, &size);
-        got = find_ != nullptr;
+        find_.Reset(FindFirstUrlCacheEntryW(nullptr, size ? entry : nullptr, &size));
+        got = static_cast<bool>(find_);
       } else {
-        got = FindNextUrlCacheEntryW(find_, size ? entry : nullptr, &size) != FALSE;
+        got = FindNextUrlCacheEntryW(find_.Get(), size ? entry : nullptr, &size) != FALSE;
       }
       if (got) return entry;
       if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return nullptr;
@@ -59,7 +57,7 @@ class CacheWalk {
   }
 
  private:
-  HANDLE find_ = nullptr;
+  LiveHandle<LiveKind::InternetHandle, HANDLE, CloseCacheWalk> find_;
   std::vector<unsigned char> buffer_ = std::vector<unsigned char>(4096);
 };
 

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/codepage.h"
+#include "platform/live_objects.h"
 #include "web/transport.h"
 
 namespace vexo {
@@ -28,6 +29,13 @@ std::wstring Wide(std::string_view gbk) {
 std::string Gbk(std::wstring_view wide) {
   return platform::WideToMultiByte(platform::kCodePageGbk, std::u16string(wide.begin(), wide.end()));
 }
+
+struct CloseInternetHandle {
+  void operator()(HINTERNET handle) const { InternetCloseHandle(handle); }
+};
+// A session, connection or request handle, closed once by its owner.
+using InternetHandle =
+    platform::LiveHandle<platform::LiveKind::InternetHandle, HINTERNET, CloseInternetHandle>;
 
 // Read whole, however long: a login answer's Set-Cookie block easily passes
 // a few thousand characters.
@@ -63,7 +71,7 @@ struct Exchange {
   // Signalled when the headers are in, a piece arrives and at the end.
   std::condition_variable changed;
   bool started = false, headersIn = false, done = false, abandoned = false, inCall = false;
-  HINTERNET root = nullptr, connection = nullptr, request = nullptr;
+  InternetHandle root, connection, request;
   std::wstring headers;
   std::string body;
   // What has come of the body and is not read yet: pieces stream in, so a
@@ -80,17 +88,13 @@ struct Exchange {
   // is aborted by closing its handle; the helper closes the rest.
   void AbandonLocked() {
     abandoned = true;
-    if (inCall && request) {
-      InternetCloseHandle(request);
-      request = nullptr;
-    }
+    if (inCall && request) request.Reset();
   }
 
   void CloseHandles() {
-    for (HINTERNET* h : {&request, &connection, &root}) {
-      if (*h) InternetCloseHandle(*h);
-      *h = nullptr;
-    }
+    request.Reset();
+    connection.Reset();
+    root.Reset();
   }
 
   // Runs `call` on the request handle unless the exchange was abandoned. A
@@ -103,7 +107,7 @@ struct Exchange {
       std::lock_guard lock(mutex);
       if (abandoned || !request) return false;
       inCall = true;
-      handle = request;
+      handle = request.Get();
     }
     LimitCall(handle);
     const bool ok = call(handle);
@@ -213,7 +217,7 @@ class WinInetTransport final : public Transport {
       root = InternetOpenW(agentW.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     }
     std::lock_guard lock(exchange_->mutex);
-    exchange_->root = root;
+    exchange_->root.Reset(root);
     if (!root) return false;
     SetTimeout(root, INTERNET_OPTION_CONNECT_TIMEOUT, options_.connectTimeoutMs);
     SetTimeout(root, INTERNET_OPTION_RECEIVE_TIMEOUT, options_.receiveTimeoutMs);
@@ -224,10 +228,10 @@ class WinInetTransport final : public Transport {
   bool Connect(std::string_view host, int port) override {
     std::lock_guard lock(exchange_->mutex);
     if (!exchange_->root || port < 0 || port > 65535) return false;
-    exchange_->connection =
-        InternetConnectW(exchange_->root, Wide(host).c_str(), static_cast<INTERNET_PORT>(port), L"", L"",
-                         INTERNET_SERVICE_HTTP, 0, 0);
-    return exchange_->connection != nullptr;
+    exchange_->connection.Reset(InternetConnectW(exchange_->root.Get(), Wide(host).c_str(),
+                                                 static_cast<INTERNET_PORT>(port), L"", L"",
+                                                 INTERNET_SERVICE_HTTP, 0, 0));
+    return static_cast<bool>(exchange_->connection);
   }
 
   bool OpenRequest(std::string_view verb, std::string_view object, std::uint32_t flags) override {
@@ -236,9 +240,9 @@ class WinInetTransport final : public Transport {
     // Redirects are followed above the wire, within the routine's bound:
     // WinINet's own following has none.
     HINTERNET request =
-        HttpOpenRequestW(exchange_->connection, Wide(verb).c_str(), Wide(object).c_str(), L"HTTP/1.1",
+        HttpOpenRequestW(exchange_->connection.Get(), Wide(verb).c_str(), Wide(object).c_str(), L"HTTP/1.1",
                          nullptr, nullptr, flags | INTERNET_FLAG_NO_AUTO_REDIRECT, 0);
-    exchange_->request = request;
+    exchange_->request.Reset(request);
     if (!request) return false;
     // Set on the request as well: not every WinINet passes the root's down.
     SetTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, options_.receiveTimeoutMs);

@@ -2,11 +2,14 @@
 // must give the same answers for the same calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/live_objects.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 
@@ -150,6 +153,48 @@ TEST(PlatformProcess, ProgramFileIsNamedWithoutFolder) {
   EXPECT_EQ(name.find('\\'), std::string::npos);
   EXPECT_EQ(name.find('/'), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(ToFsPath(ProgramFolder() + "\\" + name)));
+}
+
+// Frees by counting: how often each object was freed.
+int freedTimes[4];
+struct CountFree {
+  void operator()(int* object) const { ++freedTimes[*object]; }
+};
+using Owned = platform::LiveHandle<platform::LiveKind::InternetHandle, int*, CountFree>;
+
+TEST(LiveHandles, EachObjectIsCountedWhileHeldAndFreedOnce) {
+  int objects[] = {0, 1, 2, 3};
+  std::fill(std::begin(freedTimes), std::end(freedTimes), 0);
+  const long before = platform::LiveCount(platform::LiveKind::InternetHandle);
+  const auto live = [&] { return platform::LiveCount(platform::LiveKind::InternetHandle) - before; };
+  {
+    Owned a(&objects[0]);
+    Owned none;
+    EXPECT_EQ(live(), 1);
+    a.Reset(&objects[0]);  // the same object again: nothing freed, counted once
+    EXPECT_EQ(live(), 1);
+    EXPECT_EQ(freedTimes[0], 0);
+    a.Reset(&objects[1]);  // replaced: the old one freed
+    EXPECT_EQ(live(), 1);
+    EXPECT_EQ(freedTimes[0], 1);
+    Owned b(std::move(a));  // moved: still one
+    EXPECT_FALSE(a);
+    EXPECT_EQ(live(), 1);
+    none = std::move(b);
+    EXPECT_EQ(live(), 1);
+    Owned c(&objects[2]);
+    EXPECT_EQ(live(), 2);
+    int* handedOver = c.Release();  // no longer ours: not counted, not freed
+    EXPECT_EQ(handedOver, &objects[2]);
+    EXPECT_EQ(live(), 1);
+    Owned d(&objects[3]);
+    EXPECT_EQ(live(), 2);
+  }
+  EXPECT_EQ(live(), 0);
+  EXPECT_EQ(freedTimes[0], 1);
+  EXPECT_EQ(freedTimes[1], 1);
+  EXPECT_EQ(freedTimes[2], 0);
+  EXPECT_EQ(freedTimes[3], 1);
 }
 
 }  // namespace

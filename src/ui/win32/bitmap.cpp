@@ -45,7 +45,7 @@ void Bitmap::Draw(HDC dc, int x, int y) const {
 void Bitmap::DrawPart(HDC dc, int x, int y, int w, int h) const {
   HDC mem = CreateCompatibleDC(dc);
   if (!mem) return;
-  HGDIOBJ old = SelectObject(mem, handle_);
+  HGDIOBJ old = SelectObject(mem, handle_.Get());
   // The part at (x, y) of the picture goes to (0, 0) of the target.
   BitBlt(dc, 0, 0, w, h, mem, x, y, SRCCOPY);
   SelectObject(mem, old);

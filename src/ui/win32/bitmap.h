@@ -9,18 +9,16 @@
 #include <string_view>
 
 #include "ui/pictures.h"
+#include "ui/win32/owned.h"
 
 namespace vexo::ui::win32 {
 
 class Bitmap {
  public:
   explicit Bitmap(HBITMAP handle, int width, int height) : handle_(handle), width_(width), height_(height) {}
-  ~Bitmap() {
-    if (handle_) DeleteObject(handle_);
-  }
   Bitmap(const Bitmap&) = delete;
   Bitmap& operator=(const Bitmap&) = delete;
-  HBITMAP Handle() const { return handle_; }
+  HBITMAP Handle() const { return handle_.Get(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
   // Draws the picture with its top-left corner at (x, y); no scaling.
@@ -29,7 +27,7 @@ class Bitmap {
   void DrawPart(HDC dc, int x, int y, int w, int h) const;
 
  private:
-  HBITMAP handle_;
+  OwnedBitmap handle_;
   int width_;
   int height_;
 };

@@ -11,7 +11,9 @@
 
 #include <utility>
 
+#include "platform/live_objects.h"
 #include "ui/browser_status.h"
+#include "ui/win32/test_queries.h"
 #include "ui/win32/wide.h"
 
 namespace vexo::ui::win32 {
@@ -35,10 +37,9 @@ class Site final : public IOleClientSite,
                    public IDispatch {
  public:
   Site(HWND window, BrowserEvents events, EngineProbe probe)
-      : window_(window),
-        events_(std::move(events)),
-        probe_(std::move(probe)),
-        texts_(probe_.chineseDisplay) {}
+      : window_(window), events_(std::move(events)), probe_(std::move(probe)), texts_(probe_.chineseDisplay) {
+    platform::CountLive(platform::LiveKind::ComReference, 1);
+  }
 
   // The host lets go of the engine: no more questions to it.
   void ForgetEngine() {
@@ -227,7 +228,7 @@ class Site final : public IOleClientSite,
   }
 
  private:
-  ~Site() = default;
+  ~Site() { platform::CountLive(platform::LiveKind::ComReference, -1); }
 
   void StatusText(BSTR text) {
     const std::wstring heard = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
@@ -261,7 +262,8 @@ class Site final : public IOleClientSite,
 };
 #pragma GCC diagnostic pop
 
-// Releases a COM pointer on every path.
+// Releases a COM pointer on every path, and counts it as a live COM
+// reference while it holds one.
 template <typename T>
 struct ComPtr {
   T* p = nullptr;
@@ -270,12 +272,31 @@ struct ComPtr {
   ComPtr& operator=(const ComPtr&) = delete;
   ~ComPtr() { Reset(); }
   void Reset() {
-    if (p) p->Release();
+    if (p) {
+      p->Release();
+      platform::CountLive(platform::LiveKind::ComReference, -1);
+    }
     p = nullptr;
   }
-  T** Out() {
+  // The out parameter of a call that hands over a reference; what it holds
+  // when the call's statement ends is counted in.
+  class OutParam {
+   public:
+    explicit OutParam(ComPtr& owner) : owner_(owner) {}
+    OutParam(const OutParam&) = delete;
+    OutParam& operator=(const OutParam&) = delete;
+    ~OutParam() {
+      if (owner_.p) platform::CountLive(platform::LiveKind::ComReference, 1);
+    }
+    operator T**() const { return &owner_.p; }
+    operator void**() const { return reinterpret_cast<void**>(&owner_.p); }
+
+   private:
+    ComPtr& owner_;
+  };
+  OutParam Out() {
     Reset();
-    return &p;
+    return OutParam(*this);
   }
   T* operator->() const { return p; }
   explicit operator bool() const { return p != nullptr; }
@@ -299,10 +320,10 @@ class Host final : public BrowserHost {
       SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
       DestroyWindow(window_);
     }
-    if (site_) site_->Release();
   }
 
-  // Lets go of the control; also when the window goes with its parent.
+  // Lets go of the control and the site; also when the window goes with its
+  // parent, while the handle stays (a pop-up's copy outlives its window).
   void Teardown() {
     if (site_) site_->ForgetEngine();
     if (connection_) connection_->Unadvise(cookie_);
@@ -313,6 +334,8 @@ class Host final : public BrowserHost {
       object_->SetClientSite(nullptr);
     }
     object_.Reset();
+    if (site_) site_->Release();
+    site_ = nullptr;
   }
 
   HWND Handle() const override { return window_; }
@@ -358,8 +381,7 @@ class Host final : public BrowserHost {
   void Resize() {
     if (!object_) return;
     ComPtr<IOleInPlaceObject> inPlace;
-    if (FAILED(object_->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(inPlace.Out()))))
-      return;
+    if (FAILED(object_->QueryInterface(IID_IOleInPlaceObject, inPlace.Out()))) return;
     RECT r;
     GetClientRect(window_, &r);
     inPlace->SetObjectRects(&r, &r);
@@ -379,9 +401,8 @@ class Host final : public BrowserHost {
       if (!browser_) return false;
       // The same object is the same IUnknown.
       ComPtr<IUnknown> mine, theirs;
-      return SUCCEEDED(browser_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(mine.Out()))) &&
-             SUCCEEDED(document->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(theirs.Out()))) &&
-             mine.p == theirs.p;
+      return SUCCEEDED(browser_->QueryInterface(IID_IUnknown, mine.Out())) &&
+             SUCCEEDED(document->QueryInterface(IID_IUnknown, theirs.Out())) && mine.p == theirs.p;
     };
     return probe;
   }
@@ -389,6 +410,10 @@ class Host final : public BrowserHost {
   static LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* self = reinterpret_cast<Host*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (msg == WM_SIZE && self) self->Resize();
+    if (TestQueriesAnswered() && msg == RaiseNewWindowMessage() && self && self->site_) {
+      self->RaiseNewWindow();
+      return 1;
+    }
     if (msg == WM_DESTROY && self) {
       self->Teardown();
       self->window_ = nullptr;
@@ -413,9 +438,36 @@ class Host final : public BrowserHost {
     RegisterClassExW(&wc);
   }
 
+  // A page's request for a new window, sent to the site the way the engine
+  // sends it (NewWindow3); the browser given to it is let go at once, as the
+  // engine does when the page's window closes.
+  void RaiseNewWindow() {
+    IDispatch* target = nullptr;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    BSTR opener = SysAllocString(L"about:blank");
+    BSTR url = SysAllocString(L"about:blank");
+    VARIANTARG args[5];
+    for (VARIANTARG& arg : args) VariantInit(&arg);
+    args[4].vt = VT_BYREF | VT_DISPATCH;
+    args[4].ppdispVal = &target;
+    args[3].vt = VT_BYREF | VT_BOOL;
+    args[3].pboolVal = &cancel;
+    args[2].vt = VT_I4;
+    args[2].lVal = 0;
+    args[1].vt = VT_BSTR;
+    args[1].bstrVal = opener;
+    args[0].vt = VT_BSTR;
+    args[0].bstrVal = url;
+    DISPPARAMS params{args, nullptr, 5, 0};
+    site_->Invoke(DISPID_NEWWINDOW3, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    if (target) target->Release();
+    SysFreeString(opener);
+    SysFreeString(url);
+  }
+
   void Embed() {
     if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                                reinterpret_cast<void**>(object_.Out())))) {
+                                object_.Out()))) {
       object_.Reset();
       return;
     }
@@ -424,7 +476,7 @@ class Host final : public BrowserHost {
     GetClientRect(window_, &r);
     if (FAILED(object_->SetClientSite(clientSite)) ||
         FAILED(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite, 0, window_, &r)) ||
-        FAILED(object_->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(browser_.Out())))) {
+        FAILED(object_->QueryInterface(IID_IWebBrowser2, browser_.Out()))) {
       browser_.Reset();
       object_->SetClientSite(nullptr);
       object_.Reset();
@@ -432,8 +484,7 @@ class Host final : public BrowserHost {
     }
     browser_->put_Silent(VARIANT_TRUE);  // script errors must not open dialogs over the client
     ComPtr<IConnectionPointContainer> points;
-    if (SUCCEEDED(browser_->QueryInterface(IID_IConnectionPointContainer,
-                                           reinterpret_cast<void**>(points.Out()))) &&
+    if (SUCCEEDED(browser_->QueryInterface(IID_IConnectionPointContainer, points.Out())) &&
         SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, connection_.Out()))) {
       if (FAILED(connection_->Advise(static_cast<IDispatch*>(site_), &cookie_))) connection_.Reset();
     }

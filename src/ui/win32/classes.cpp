@@ -4,8 +4,10 @@
 // after windows.h
 #include <commctrl.h>
 
+#include "platform/live_objects.h"
 #include "ui/list_view.h"
 #include "ui/win32/kinds.h"
+#include "ui/win32/test_queries.h"
 #include "ui/window.h"
 
 namespace vexo::ui::win32 {
@@ -17,12 +19,16 @@ void PaintContainer(HWND hwnd, Node* node, HDC dc) {
   if (node && node->kind != Kind::Window && node->backColor == kDefaultColor) {
     PaintBehind(hwnd, dc);  // a panel without its own colour shows what lies behind it
   } else {
-    HBRUSH fill =
-        CreateSolidBrush(node && node->backColor != kDefaultColor ? node->backColor : RGB(255, 255, 255));
-    FillRect(dc, &rc, fill);
-    DeleteObject(fill);
+    FillColor(dc, rc, node && node->backColor != kDefaultColor ? node->backColor : RGB(255, 255, 255));
   }
   if (node && node->picture) node->picture->Draw(dc, 0, 0);
+}
+
+// The tests' question for a live count (test_queries.h).
+LRESULT AnswerLiveCount(WPARAM kind) {
+  if (kind == static_cast<WPARAM>(platform::kLiveKinds)) return kQueriesAnswered;
+  if (kind > static_cast<WPARAM>(platform::kLiveKinds)) return 0;
+  return platform::LiveCount(static_cast<platform::LiveKind>(kind));
 }
 
 bool IsClickNotification(LPARAM lp) {
@@ -36,8 +42,8 @@ HBRUSH ChildColors(HWND child, HDC dc) {
   SetTextColor(dc, n->textColor);
   Color back = n->backColor != kDefaultColor ? n->backColor : RGB(255, 255, 255);
   SetBkColor(dc, back);
-  if (!n->backBrush) n->backBrush = CreateSolidBrush(back);
-  return n->backBrush;
+  if (!n->backBrush) n->backBrush.Reset(CreateSolidBrush(back));
+  return n->backBrush.Get();
 }
 
 }  // namespace
@@ -48,6 +54,8 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   // property each (under Wine a server round trip), for thousands of rows.
   if (msg == WM_NOTIFY && !IsClickNotification(lp)) return DefWindowProcW(hwnd, msg, wp, lp);
   Node* node = NodeOf(hwnd);
+  if (TestQueriesAnswered() && msg == LiveCountMessage() && node && node->kind == Kind::Window)
+    return AnswerLiveCount(wp);
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;

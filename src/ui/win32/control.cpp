@@ -178,8 +178,7 @@ void Control::SetBackColor(Color color) {
   if (!node_) return;
   OnUi([&] {
     node_->backColor = color;
-    if (node_->backBrush) DeleteObject(node_->backBrush);
-    node_->backBrush = nullptr;
+    node_->backBrush.Reset();
     if (node_->hwnd) InvalidateRect(node_->hwnd, nullptr, TRUE);
   });
 }
@@ -191,8 +190,7 @@ void Control::SetFont(const Font& font) {
     HFONT made = win32::MakeFont(font, node_->dpi);
     if (!made) return;
     SendMessageW(node_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(made), TRUE);
-    if (node_->font) DeleteObject(node_->font);
-    node_->font = made;
+    node_->font.Reset(made);
     node_->fontSpec = font;
   });
 }

@@ -12,12 +12,9 @@ void SetFontAtDpi(Node& node) {
   HFONT font = DefaultFont(node.dpi);
   if (node.fontSpec) {
     HFONT made = MakeFont(*node.fontSpec, node.dpi);
-    if (made) {
-      if (node.font) DeleteObject(node.font);
-      node.font = made;
-    }
+    if (made) node.font.Reset(made);
   }
-  if (node.font) font = node.font;
+  if (node.font) font = node.font.Get();
   SendMessageW(node.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 

@@ -14,9 +14,7 @@ void PaintLabel(HWND hwnd, Node& n, HDC dc) {
   if ((n.style & kTransparent) || n.backColor == kDefaultColor) {
     PaintBehind(hwnd, dc);
   } else {
-    HBRUSH fill = CreateSolidBrush(n.backColor);
-    FillRect(dc, &rc, fill);
-    DeleteObject(fill);
+    FillColor(dc, rc, n.backColor);
   }
   UINT format = DT_NOPREFIX;
   format |= (n.style & kCentered) ? DT_CENTER : DT_LEFT;

@@ -78,8 +78,7 @@ void ApplyRowHeight(Node& n) {
     HIMAGELIST images = ImageList_Create(1, height, ILC_COLOR32 | ILC_MASK, 0, 1);
     if (!images) return false;
     SendMessageW(n.hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
-    if (n.rowImages) ImageList_Destroy(n.rowImages);
-    n.rowImages = images;
+    n.rowImages.Reset(images);
     return true;
   };
   if (!setImageHeight(pixels)) return;

@@ -19,11 +19,7 @@ namespace vexo::ui::detail {
 
 Node::Node() = default;
 
-Node::~Node() {
-  if (font) DeleteObject(font);
-  if (backBrush) DeleteObject(backBrush);
-  if (rowImages) ImageList_Destroy(rowImages);
-}
+Node::~Node() = default;
 
 }  // namespace vexo::ui::detail
 
@@ -155,15 +151,15 @@ HFONT DefaultFont(int dpi) {
   }();
   // One font per DPI, kept for the process: windows still hold the ones of an earlier DPI.
   static std::mutex lock;
-  static std::map<int, HFONT> fonts;
+  static std::map<int, OwnedFont> fonts;
   std::lock_guard<std::mutex> guard(lock);
-  HFONT& font = fonts[dpi];
+  OwnedFont& font = fonts[dpi];
   if (!font) {
-    font = CreateFontW(-ToDevice(kDefaultFontPixels, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    font.Reset(CreateFontW(-ToDevice(kDefaultFontPixels, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
   }
-  return font;
+  return font.Get();
 }
 
 HFONT MakeFont(const Font& font, int dpi) {
@@ -176,7 +172,12 @@ HFONT MakeFont(const Font& font, int dpi) {
 }
 
 HFONT FontOf(const Node& node) {
-  return node.font ? node.font : DefaultFont(node.dpi);
+  return node.font ? node.font.Get() : DefaultFont(node.dpi);
+}
+
+void FillColor(HDC dc, const RECT& rc, COLORREF color) {
+  OwnedBrush fill(CreateSolidBrush(color));
+  if (fill) FillRect(dc, &rc, fill.Get());
 }
 
 void PaintBehind(HWND hwnd, HDC dc) {
@@ -188,9 +189,7 @@ void PaintBehind(HWND hwnd, HDC dc) {
       POINT at{0, 0};
       MapWindowPoints(hwnd, p, &at, 1);
       if (n->backColor != kDefaultColor || n->kind == Kind::Window || n->picture) {
-        HBRUSH fill = CreateSolidBrush(n->backColor != kDefaultColor ? n->backColor : RGB(255, 255, 255));
-        FillRect(dc, &rc, fill);
-        DeleteObject(fill);
+        FillColor(dc, rc, n->backColor != kDefaultColor ? n->backColor : RGB(255, 255, 255));
       }
       if (n->picture) {
         int w = std::min<int>(rc.right, n->picture->Width() - at.x);

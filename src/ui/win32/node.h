@@ -16,6 +16,7 @@
 
 #include "ui/control.h"
 #include "ui/win32/bitmap.h"
+#include "ui/win32/owned.h"
 #include "ui/window_thread.h"
 
 namespace vexo::ui::win32 {
@@ -42,10 +43,10 @@ struct Node {
   bool visible = true;
   Color textColor = kBlack;
   Color backColor = kDefaultColor;
-  HFONT font = nullptr;          // owned when not the shared default
+  win32::OwnedFont font;         // empty: the shared default
   std::optional<Font> fontSpec;  // set by SetFont: made again at another DPI
   std::string spokenName;        // what a screen reader says for a control acting as a button
-  HBRUSH backBrush = nullptr;
+  win32::OwnedBrush backBrush;
 
   // Pictures at the node's DPI, and what they were made from, for another DPI:
   // a window's or picture box's background, a canvas image.
@@ -62,7 +63,7 @@ struct Node {
   int currentPage = 0;
   // List views.
   int rowHeight = 0;
-  HIMAGELIST rowImages = nullptr;
+  win32::OwnedImageList rowImages;
   // Timers (no window of their own: they tick on their window).
   HWND timerWindow = nullptr;
   int interval = 0;
@@ -116,6 +117,8 @@ HFONT FontOf(const Node& node);
 int DpiForChild(const ControlSpec& desc);
 // Paints what lies behind `hwnd` (the nearest ancestor's picture or colour) into `dc`.
 void PaintBehind(HWND hwnd, HDC dc);
+// Fills the rectangle with one colour.
+void FillColor(HDC dc, const RECT& rc, COLORREF color);
 // Registers our window classes once.
 void RegisterClasses();
 inline constexpr wchar_t kWindowClass[] = L"VexoWindow";

@@ -15,7 +15,8 @@ void PopupMenu::Popup() {
   if (!owner_ || !owner_->node() || !OnWindowThread()) return;
   HWND window = owner_->node()->hwnd;
   if (!window) return;
-  HMENU menu = CreatePopupMenu();
+  win32::OwnedMenu owned(CreatePopupMenu());
+  HMENU menu = owned.Get();
   if (!menu) return;
   for (size_t i = 0; i < items_.size(); ++i) {
     if (items_[i].caption == "-") {
@@ -29,7 +30,7 @@ void PopupMenu::Popup() {
   SetForegroundWindow(window);  // so that a click elsewhere dismisses the menu
   UINT picked = static_cast<UINT>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr));
-  DestroyMenu(menu);
+  owned.Reset();
   PostMessageW(window, WM_NULL, 0, 0);
   if (picked >= 1 && picked <= items_.size()) {
     std::string caption = items_[picked - 1].caption;  // a copy: the handler may rebuild the menu

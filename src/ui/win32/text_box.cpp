@@ -37,12 +37,9 @@ void PaintBand(HWND hwnd) {
   OffsetRect(&window, -window.left, -window.top);
   HDC dc = GetWindowDC(hwnd);
   ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
-  HBRUSH back = CreateSolidBrush(n && n->backColor != kDefaultColor ? n->backColor : RGB(255, 255, 255));
-  FillRect(dc, &window, back);
-  DeleteObject(back);
-  HBRUSH frame = CreateSolidBrush(kFrameColor);
-  FrameRect(dc, &window, frame);
-  DeleteObject(frame);
+  FillColor(dc, window, n && n->backColor != kDefaultColor ? n->backColor : RGB(255, 255, 255));
+  OwnedBrush frame(CreateSolidBrush(kFrameColor));
+  if (frame) FrameRect(dc, &window, frame.Get());
   ReleaseDC(hwnd, dc);
 }
 
