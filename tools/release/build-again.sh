@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$first/CMakeCache.txt"; }
 args=()
 for var in CMAKE_TOOLCHAIN_FILE CMAKE_BUILD_TYPE VEXO_SANDBOX_PORT_BASE VEXO_VENDOR_SIGNER_PIN VEXO_REPRODUCIBLE \
-  VEXO_VERSION VEXO_SIGN_CERT VEXO_SIGN_KEY VEXO_SIGN_TIME; do
+  VEXO_VERSION VEXO_SIGN_CERT VEXO_SIGN_KEY VEXO_SIGN_TIME VEXO_TEST_QUERIES; do
   value=$(cache "$var")
   [ -z "$value" ] || args+=("-D$var=$value")
 done

@@ -54,7 +54,7 @@ for name in $names; do
 done
 
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DVEXO_TESTS=OFF -DVEXO_REPRODUCIBLE=ON \
+  -DCMAKE_BUILD_TYPE=Release -DVEXO_TESTS=OFF -DVEXO_TEST_QUERIES=OFF -DVEXO_REPRODUCIBLE=ON \
   -DVEXO_VENDOR_SIGNER_PIN="$pin" -DVEXO_SIGN_CERT="$cert" -DVEXO_SIGN_KEY="$key" -DVEXO_SIGN_TIME="$time" \
   "${hostargs[@]}" >/dev/null
 cmake --build "$build" -j"$jobs" --target vexo
