@@ -162,6 +162,8 @@ function(vexo_delay_load target)
   endforeach()
   add_custom_target(${target}_delay_import DEPENDS ${outputs})
   add_dependencies(${target} ${target}_delay_import)
+  # Found through the search path, so the link is told it depends on them.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${outputs})
   target_link_directories(${target} PRIVATE ${dir})
   # The loader routine that the delay import thunks call.
   target_link_libraries(${target} PRIVATE delayimp)

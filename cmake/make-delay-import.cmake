@@ -15,7 +15,14 @@ list(REMOVE_DUPLICATES names)
 list(SORT names)
 string(REPLACE ";" "\n" exports "${names}")
 file(WRITE ${OUT}.def "LIBRARY ${DLL}.dll\nEXPORTS\n${exports}\n")
-execute_process(COMMAND ${DLLTOOL} --input-def ${OUT}.def --output-delaylib ${OUT} --dllname ${DLL}.dll
+# dlltool names the library's symbols and member objects after the output
+# path it is given: a bare file name, made in its folder, and a fixed member
+# prefix keep the build folder out of the program.
+get_filename_component(out_dir ${OUT} DIRECTORY)
+get_filename_component(out_name ${OUT} NAME)
+execute_process(COMMAND ${DLLTOOL} --input-def ${out_name}.def --output-delaylib ${out_name} --dllname ${DLL}.dll
+                        --temp-prefix ${DLL}_delay
+                WORKING_DIRECTORY ${out_dir}
                 RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${DLLTOOL} cannot make ${OUT}")
