@@ -23,10 +23,11 @@ for t in $(cat "$build/fuzz-targets.txt"); do
     echo "fuzz: $t FAILED"; tail -n 40 "$build/$t.log"; status=1
   fi
   # The figures: runs, coverage (edges) and features of the last report.
-  grep -E '^#[0-9]+' "$build/$t.log" | tail -n 1 | sed "s/^/fuzz: $t /"
+  last=$(grep -E '^#[0-9]+' "$build/$t.log" | tail -n 1)
+  [ -z "$last" ] || echo "fuzz: $t $last"
   executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$t.log" | tail -n 1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$build/$t.log" | tail -n 1)
-  edges=$(grep -E '^#[0-9]+' "$build/$t.log" | tail -n 1 | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
+  edges=$(echo "$last" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
   crashes=$(ls "$build/crash-$t-"* 2>/dev/null | wc -l)
   table="$table$(printf '%-22s %10s %8s %7s %7s' "$t" "${executed:-?}" "${rate:-?}" "${edges:-?}" "$crashes")
 "

@@ -390,10 +390,6 @@ TEST_F(Soak, CountsStayFlatRoundAfterRound) {
   ASSERT_EQ(Admin("/admin/set?service=cloud-api&key=add_file&value=%2Fmovies%2Fa%20b.mp4%7C1048576%7C0f1e"),
             "ok");
   ASSERT_NO_FATAL_FAILURE(ExpectPassportOverHttps());
-  // The tag that finds the client's Linux process; Wine passes the environment on.
-  const std::string tag =
-      "VEXO_SOAK_TAG=" + std::to_string(GetCurrentProcessId()) + "." + std::to_string(GetTickCount64());
-  SetEnvironmentVariableA("VEXO_SOAK_TAG", tag.substr(tag.find('=') + 1).c_str());
   ASSERT_NO_FATAL_FAILURE(StartClient());
   ASSERT_TRUE(Wait([&] { return (hostPid_ = HostPidOf(WindowsPath(VEXO_CLIENT_EXE))) != 0; }, 10000))
       << "no Linux process for the client";
@@ -442,6 +438,8 @@ TEST_F(Soak, CountsStayFlatRoundAfterRound) {
     if (!base && r.round >= settled) base = &r;
   ASSERT_NE(base, nullptr);
   for (size_t c = 0; c < kColumns.size(); ++c) {
+    // A reading that failed (-1) would never seem to grow.
+    EXPECT_GE(base->values[c], 0) << kColumns[c].name << " could not be read";
     const Reading* top = base;
     for (const Reading& r : readings)
       if (r.round > base->round && r.values[c] > top->values[c]) top = &r;
