@@ -141,10 +141,8 @@ Run Launch(const std::wstring& exe, bool traced) {
     if (WaitForSingleObject(info.hProcess, 1) == WAIT_OBJECT_0) break;
   }
   idle.join();
-  // The client writes its trace once its deferred start-up work is done.
-  if (traced) {
-    for (int i = 0; i < 200 && GetFileAttributesW(trace.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
-  }
+  // The client has written its trace before its message loop first waits,
+  // that is before the input-idle wait above returned.
   TerminateProcess(info.hProcess, 0);
   WaitForSingleObject(info.hProcess, 10000);
   CloseHandle(info.hProcess);

@@ -409,7 +409,8 @@ bool Database::ReadRow(const TableDef& table, const unsigned char* r, unsigned s
         Bytes data;
         if (!ReadLongValue(f, len, data)) return false;
         if (col.type == ColumnType::kMemo) {
-          v = Value::Text(DecodeText(data));
+          v.kind = ValueKind::kText;
+          DecodeText(data, v.text);
         } else {
           v.kind = ValueKind::kBinary;
           v.bytes = std::move(data);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,11 +13,13 @@ namespace {
 
 struct StartupTrace {
   const char* file = std::getenv(kStartupTraceVariable);
+  // The window thread notes its steps, and the thread that decodes the first
+  // pictures notes each picture, so the notes are taken under a lock.
+  std::mutex lock;
   bool ended = false;
   std::vector<std::pair<long long, const char*>> notes;
 };
 
-// The window thread alone notes steps, all before its message loop runs.
 StartupTrace& Trace() {
   static StartupTrace trace;
   return trace;
@@ -31,13 +34,17 @@ long long SteadyNanoseconds() {
 
 void NoteStartupStep(const char* step) {
   StartupTrace& trace = Trace();
-  if (trace.file == nullptr || trace.ended) return;
+  if (trace.file == nullptr) return;
+  const std::lock_guard guard(trace.lock);
+  if (trace.ended) return;
   trace.notes.emplace_back(SteadyNanoseconds(), step);
 }
 
 void EndStartupTrace() {
   StartupTrace& trace = Trace();
-  if (trace.file == nullptr || trace.ended) return;
+  if (trace.file == nullptr) return;
+  const std::lock_guard guard(trace.lock);
+  if (trace.ended) return;
   trace.ended = true;
   // Written beside the file and then renamed: a reader never sees half of it.
   const std::string part = std::string(trace.file) + ".part";

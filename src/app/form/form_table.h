@@ -123,14 +123,10 @@ bool CreateRows(Form& form, std::span<const Row<Form>> rows) {
   return true;
 }
 
-// Raise the window's created and shown events with a copy of the slot: the
-// handler may rebind it.
-inline void RaiseCreated(ui::Window& window) {
-  auto handler = window.onCreated;
-  if (handler) handler();
-}
-inline void RaiseShown(ui::Window& window) {
-  auto handler = window.onShown;
+// Raises one of the window's events (onCreated, onShown) with a copy of the
+// slot: the handler may rebind it.
+inline void Raise(const std::function<void()>& slot) {
+  auto handler = slot;
   if (handler) handler();
 }
 

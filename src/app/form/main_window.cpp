@@ -191,9 +191,9 @@ bool MainWindow::Load() {
   AddColumns(收藏列表框, kFavoriteColumns);
   CreateMenus(*this);
   时钟1.SetInterval(kUpdateCheckDelayMs);
-  form::RaiseCreated(window);
+  form::Raise(window.onCreated);
   window.Show();
-  form::RaiseShown(window);
+  form::Raise(window.onShown);
   return true;
 }
 

@@ -21,7 +21,7 @@ bool PopupHostWindow::Load() {
     return false;
   }
   // The form's visibility is off: the window is never shown.
-  form::RaiseCreated(window);
+  form::Raise(window.onCreated);
   return true;
 }
 

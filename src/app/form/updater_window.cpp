@@ -48,7 +48,7 @@ bool UpdaterWindow::Load() {
     return false;
   }
   进度条1.SetRange(0, 100);
-  form::RaiseCreated(window);
+  form::Raise(window.onCreated);
   window.Show();
   return true;
 }
