@@ -94,7 +94,6 @@ std::optional<std::u16string> FromValue(const Value& v) {
 struct Scanned {
   std::vector<Favorite> rows;  // in ID order
   std::vector<RowId> ids;      // the same rows' places, in scan order
-  std::vector<int64_t> scanOrder;
 };
 
 // The table read back and checked within itself: every index holds the scanned
@@ -111,7 +110,6 @@ Scanned ReadChecked(Database& db, uint32_t definition = 0) {
   if (!db.Scan(*sc, [&](RowId at, const Row& row) {
         if (row[id].kind != ValueKind::kInt) Fault("a row without ID");
         s.rows.push_back({row[id].i, FromValue(row[name]), FromValue(row[size]), FromValue(row[hash])});
-        s.scanOrder.push_back(row[id].i);
         places.emplace_back(row[id].i, at);
         return true;
       })) {
@@ -275,13 +273,20 @@ class Run {
     now_.rows.erase(it);
   }
 
-  // The list shows the table's rows in reverse: its top row is the last a scan yields.
+  // The list shows the table's rows in reverse: its top row is the last a scan
+  // yields. A plain scan finds it; the whole check already ran after the last
+  // step and runs again after this one.
   void DeleteTop() {
-    const Scanned s = ReadChecked(*db_, sc_.page);
-    if (s.scanOrder.empty()) return;
-    const int64_t id = s.scanOrder.back();
-    if (!DeleteRow(id)) Fault("the top row is not found by its ID");
-    std::erase_if(now_.rows, [&](const Favorite& f) { return f.id == id; });
+    std::optional<int64_t> top;
+    const int id = sc_.ColumnIndex(u"ID");
+    if (!db_->Scan(sc_, [&](RowId, const Row& row) {
+          top = row[id].i;
+          return true;
+        }))
+      Fault("scan failed:", db_->Error());
+    if (!top) return;
+    if (!DeleteRow(*top)) Fault("the top row is not found by its ID");
+    std::erase_if(now_.rows, [&](const Favorite& f) { return f.id == *top; });
   }
 
   // A reader opened beside the writer sees what was committed.
