@@ -1,10 +1,15 @@
-// Input of at least three pages is a whole file. Shorter input is a list of
-// (3-byte offset, byte) patches to a favourites database holding two rows, so
-// that most runs reach the catalog, the rows and the indexes.
+// The first byte picks the work of the run: which table of the catalog (its low
+// four bits, counted over the tables the catalog lists) and what is done with it
+// (bit 4 a scan of its rows, bit 5 a walk of each index, bit 6 a row added to
+// and taken from the favourites table). Every run reads the catalog; one table
+// at a time keeps a run short, and every table is still reached by some runs.
+// After that byte, input of at least three pages is a whole file. Shorter input
+// is a list of (3-byte offset, byte) patches to a favourites database holding
+// two rows, so that most runs reach the catalog, the rows and the indexes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 #include "jet/database.h"
 #include "jet/favorites_template.h"
@@ -30,6 +35,11 @@ const vexo::jet::Bytes& FilledTemplate() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vexo::jet;
+  if (size == 0) return 0;
+  const unsigned pick = data[0] & 15;
+  const bool scan = data[0] & 16, indexes = data[0] & 32, change = data[0] & 64;
+  ++data;
+  --size;
   // The file is larger than the sanitizer's small-block sizes: a fresh copy on
   // every run cost more than the run itself (a new mapping and its page faults
   // each time), so one buffer goes back and forth between runs.
@@ -45,27 +55,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       file[at] = static_cast<char>(data[i + 3]);
     }
   }
-  auto db = Database::FromBytes(std::move(file), nullptr);
+  auto db = Database::FromBytes(std::move(file), nullptr, &file);
   if (!db) return 0;
   struct GiveBack {
     std::unique_ptr<Database>& db;
     ~GiveBack() { file = db->TakeBytes(); }
   } giveBack{db};
-  // The favourites table is taken from the list rather than looked up: a second
-  // read of the catalog reaches nothing the first did not.
-  std::optional<TableDef> sc;
-  if (auto tables = db->Tables(true)) {
-    for (const auto& t : *tables) {
-      auto def = db->ReadTableDef(static_cast<uint32_t>(t.id) & 0xFFFFFF, t.name);
-      if (!def) continue;
-      db->Scan(*def, [](RowId, const Row&) { return true; });
-      for (size_t i = 0; i < def->realIndexes.size(); ++i) db->IndexOrder(*def, i);
-      if (!sc && SameName(t.name, u"sc")) sc = std::move(def);
-    }
+  auto tables = db->Tables(true);
+  if (!tables || tables->empty()) return 0;
+  const CatalogEntry& picked = (*tables)[pick % tables->size()];
+  if (auto def = db->ReadTableDef(static_cast<uint32_t>(picked.id) & 0xFFFFFF, picked.name)) {
+    if (scan) db->Scan(*def, [](RowId, const Row&) { return true; });
+    for (size_t i = 0; indexes && i < def->realIndexes.size(); ++i) db->IndexOrder(*def, i);
   }
-  if (sc) {
-    db->Insert(*sc, Row{Value::Null(), Value::Text(u"x"), Value::Null(), Value::Null()});
-    if (auto found = db->FindRow(*sc, 0, Value::Int(1))) db->Delete(*sc, found->first);
+  if (change) {
+    // The favourites table is taken from the list rather than looked up: a
+    // second read of the catalog reaches nothing the first did not.
+    auto sc = std::find_if(tables->begin(), tables->end(),
+                           [](const CatalogEntry& t) { return SameName(t.name, u"sc"); });
+    if (sc == tables->end()) return 0;
+    if (auto def = db->ReadTableDef(static_cast<uint32_t>(sc->id) & 0xFFFFFF, sc->name)) {
+      db->Insert(*def, Row{Value::Null(), Value::Text(u"x"), Value::Null(), Value::Null()});
+      if (auto found = db->FindRow(*def, 0, Value::Int(1))) db->Delete(*def, found->first);
+    }
   }
   return 0;
 }

@@ -385,13 +385,20 @@ class Run {
   Bytes before_, leftFile_, leftUndo_;
 };
 
+// Steps taken in all runs, told when the process ends: a run holds up to 64.
+struct StepCount {
+  unsigned long long steps = 0;
+  ~StepCount() { std::fprintf(stderr, "jet writer: %llu steps checked against the model\n", steps); }
+};
+StepCount stepCount;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Run run;
   Input in{data, size};
   run.Start();
-  for (int steps = 0; !in.Empty() && steps < 64; ++steps) run.Step(in);
+  for (int steps = 0; !in.Empty() && steps < 64; ++steps, ++stepCount.steps) run.Step(in);
   run.End();
   return 0;
 }

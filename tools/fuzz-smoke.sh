@@ -9,6 +9,10 @@ secs=${2:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
 table=""
+# A small quarantine: freed blocks are still caught when touched, and a run's
+# memory stays warm instead of being handed back and faulted in again (about a
+# quarter of the Jet reader's time went to that).
+export ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 for t in $(cat "$build/fuzz-targets.txt"); do
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"
@@ -29,7 +33,9 @@ for t in $(cat "$build/fuzz-targets.txt"); do
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$build/$t.log" | tail -n 1)
   edges=$(echo "$last" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
   crashes=$(ls "$build/crash-$t-"* 2>/dev/null | wc -l)
-  table="$table$(printf '%-22s %10s %8s %7s %7s' "$t" "${executed:-?}" "${rate:-?}" "${edges:-?}" "$crashes")
+  # A target that takes several steps a run tells how many it took in all.
+  steps=$(sed -n 's/.*: \([0-9]*\) steps checked.*/\1/p' "$build/$t.log" | tail -n 1)
+  table="$table$(printf '%-22s %10s %8s %7s %7s' "$t" "${executed:-?}" "${rate:-?}" "${edges:-?}" "$crashes")${steps:+  ($steps steps)}
 "
 done
 echo

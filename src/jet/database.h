@@ -33,8 +33,9 @@ struct CatalogEntry {
 class Database {
  public:
   static std::unique_ptr<Database> Open(const std::filesystem::path& path, bool writable, std::string* error);
-  // A database in memory; Commit() keeps the changes in Bytes() only.
-  static std::unique_ptr<Database> FromBytes(Bytes bytes, std::string* error);
+  // A database in memory; Commit() keeps the changes in Bytes() only. Bytes
+  // that are not a database are handed back through `refused` when given.
+  static std::unique_ptr<Database> FromBytes(Bytes bytes, std::string* error, Bytes* refused = nullptr);
   ~Database();
 
   const std::string& Error() const { return error_; }

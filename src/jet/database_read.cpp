@@ -84,11 +84,14 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, bool
   return db;
 }
 
-std::unique_ptr<Database> Database::FromBytes(Bytes bytes, std::string* error) {
+std::unique_ptr<Database> Database::FromBytes(Bytes bytes, std::string* error, Bytes* refused) {
   std::unique_ptr<Database> db(new Database);
   db->data_ = std::move(bytes);
   db->writable_ = true;
-  if (!db->Load(error)) return nullptr;
+  if (!db->Load(error)) {
+    if (refused) *refused = std::move(db->data_);
+    return nullptr;
+  }
   return db;
 }
 
@@ -478,20 +481,27 @@ std::optional<std::pair<RowId, Row>> Database::FindRow(const TableDef& table, in
 std::optional<std::vector<CatalogEntry>> Database::Catalog() {
   auto def = ReadTableDef(fmt::kCatalogPage, u"MSysObjects");
   if (!def) return std::nullopt;
-  const int id = def->ColumnIndex(u"Id"), parent = def->ColumnIndex(u"ParentId"), name = def->ColumnIndex(u"Name"),
-            type = def->ColumnIndex(u"Type"), flags = def->ColumnIndex(u"Flags");
-  if (id < 0 || parent < 0 || name < 0 || type < 0 || flags < 0) {
-    Fail("damaged catalog");
-    return std::nullopt;
+  // Only the five columns an entry needs are read from each row; the others
+  // (long values among them) are left where they are.
+  const std::vector<Column> all = std::move(def->columns);
+  def->columns.clear();
+  for (const char16_t* wanted : {u"Id", u"ParentId", u"Name", u"Type", u"Flags"}) {
+    auto column =
+        std::find_if(all.begin(), all.end(), [&](const Column& c) { return SameName(c.name, wanted); });
+    if (column == all.end()) {
+      Fail("damaged catalog");
+      return std::nullopt;
+    }
+    def->columns.push_back(*column);
   }
   std::vector<CatalogEntry> entries;
   const bool ok = Scan(*def, [&](RowId, const Row& row) {
     CatalogEntry e;
-    e.id = static_cast<int32_t>(row[id].i);
-    e.parentId = static_cast<int32_t>(row[parent].i);
-    e.name = row[name].text;
-    e.type = static_cast<int32_t>(row[type].i);
-    e.flags = static_cast<int32_t>(row[flags].i);
+    e.id = static_cast<int32_t>(row[0].i);
+    e.parentId = static_cast<int32_t>(row[1].i);
+    e.name = row[2].text;
+    e.type = static_cast<int32_t>(row[3].i);
+    e.flags = static_cast<int32_t>(row[4].i);
     entries.push_back(std::move(e));
     return true;
   });

@@ -68,12 +68,15 @@ TEST(JetDamage, DamagedBytesGiveErrorsNotCrashes) {
   for (const auto& [what, bytes] : DamagedFiles()) {
     SCOPED_TRACE(what);
     std::string error;
-    auto db = Database::FromBytes(bytes, &error);
+    Bytes back = "left over";
+    auto db = Database::FromBytes(bytes, &error, &back);
     if (!db) {
       EXPECT_FALSE(error.empty());
+      EXPECT_EQ(back, bytes) << "a refused file is handed back as it came";
       ++refused;
       continue;
     }
+    EXPECT_EQ(back, "left over") << "nothing is handed back from a file taken";
     Exercise(*db);
   }
   // Empty, text, zeros, header only, cut inside a page, Jet 3: refused at open. A file cut at a
