@@ -105,6 +105,11 @@ int DpiForChild(const ControlSpec& desc) {
   return parent ? parent->dpi : kLogicalDpi;
 }
 
+HWND InsertAfterFor(const ControlSpec& desc) {
+  const Node* under = desc.under ? desc.under->node() : nullptr;
+  return under && under->hwnd ? under->hwnd : HWND_TOP;
+}
+
 HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSpec& desc, Node* node) {
   HWND parent = ParentWindowFor(desc);
   if (!parent) return nullptr;
@@ -120,7 +125,7 @@ HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSp
   BindNode(hwnd, node);
   node->hwnd = hwnd;
   // Later controls lie in front of earlier ones, as the form lists them.
-  SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(hwnd, InsertAfterFor(desc), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont(node->dpi)), FALSE);
   return hwnd;
 }

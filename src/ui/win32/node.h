@@ -103,7 +103,10 @@ void BindNode(HWND hwnd, Node* node);
 void UnbindNode(HWND hwnd);
 // The HWND a child of `desc` is created in: the parent's window, or the page panel of a tabbed container.
 HWND ParentWindowFor(const ControlSpec& desc);
-// Common child styles and the front-most place among its siblings.
+// Where a new child goes among its siblings, as SetWindowPos's insert-after:
+// right behind `desc.under`, or in front of all.
+HWND InsertAfterFor(const ControlSpec& desc);
+// Common child styles and its place among its siblings (InsertAfterFor).
 HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSpec& desc, Node* node);
 // Standard controls get our mouse, key and focus events through a subclass.
 void SubclassForEvents(HWND hwnd);
