@@ -97,19 +97,29 @@ int RowControlId(std::span<const Row<Form>> rows, std::string_view name) {
   return 0;
 }
 
-// Which rows the window shows when it first shows: a row that is not hidden,
-// lies on the first page of a tabbed parent (the current one at creation) and
-// inside a control that shows. A parent that is no row is the window.
+// Which rows the window of `width` x `height` shows when it first shows: a
+// row that is not hidden, lies on the first page of a tabbed parent (the
+// current one at creation), inside a control that shows, and not wholly
+// outside that control's area (a row without an area, a timer, is not
+// outside). A parent that is no row is the window.
 template <class Form>
-std::vector<bool> FirstSightRows(Form& form, std::span<const Row<Form>> rows) {
+std::vector<bool> FirstSightRows(Form& form, std::span<const Row<Form>> rows, int width, int height) {
   std::vector<bool> shown(rows.size(), false);
   for (size_t i = 0; i < rows.size(); ++i) {
-    const ui::Control* parent = &rows[i].parent(form);
+    const Row<Form>& row = rows[i];
+    const ui::Control* parent = &row.parent(form);
     bool parentShown = true;
+    ui::Rect area{0, 0, width, height};
     for (size_t j = 0; j < i; ++j) {
-      if (&rows[j].control(form) == parent) parentShown = shown[j];
+      if (&rows[j].control(form) != parent) continue;
+      parentShown = shown[j];
+      area = rows[j].place;
     }
-    shown[i] = parentShown && !rows[i].hidden && rows[i].page <= 0;
+    const ui::Rect& place = row.place;
+    const bool outside = place.width > 0 && place.height > 0 &&
+                         (place.left >= area.width || place.top >= area.height ||
+                          place.left + place.width <= 0 || place.top + place.height <= 0);
+    shown[i] = parentShown && !row.hidden && row.page <= 0 && !outside;
   }
   return shown;
 }

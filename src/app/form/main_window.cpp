@@ -181,7 +181,8 @@ bool MainWindow::Load() {
   desc.place = kPlace;
   if (!window.Create(desc)) return false;
   const std::vector<R> rows = Layout();
-  const std::vector<bool> firstSight = form::FirstSightRows<MainWindow>(*this, rows);
+  const std::vector<bool> firstSight =
+      form::FirstSightRows<MainWindow>(*this, rows, kPlace.width, kPlace.height);
   if (!form::CreateRows<MainWindow>(*this, rows, firstSight)) {
     window.Destroy();
     return false;
@@ -191,7 +192,8 @@ bool MainWindow::Load() {
   form::Raise(window.onCreated);
   window.Show();
   // Made once the window has been drawn, before it takes any input: the
-  // other pages and the hidden controls, which nothing on screen waits for.
+  // other pages, the hidden controls and those outside the window, which
+  // nothing on screen waits for.
   std::vector<bool> rest(firstSight.size());
   for (size_t i = 0; i < rest.size(); ++i) rest[i] = !firstSight[i];
   if (!form::CreateRows<MainWindow>(*this, rows, rest)) {
@@ -208,7 +210,8 @@ bool MainWindow::Load() {
 
 bool MainWindow::OnFirstSight(const ui::Control& control) {
   static const std::vector<R> rows = Layout();
-  static const std::vector<bool> firstSight = form::FirstSightRows<MainWindow>(*this, rows);
+  static const std::vector<bool> firstSight =
+      form::FirstSightRows<MainWindow>(*this, rows, kPlace.width, kPlace.height);
   for (size_t i = 0; i < rows.size(); ++i) {
     if (&rows[i].control(*this) == &control) return firstSight[i];
   }

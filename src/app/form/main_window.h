@@ -26,7 +26,8 @@ class MainWindow {
 
   // Creates the window, the controls it shows first (OnFirstSight) and the
   // four menus, and raises window.onCreated; then shows the window, drawn
-  // whole, creates the other controls (the pages not shown, the hidden ones)
+  // whole, creates the other controls (the pages not shown, the hidden ones
+  // and those outside the window)
   // and raises window.onShown, all before the window takes any input. False
   // when the window or a control cannot be made (what was made is destroyed again).
   bool Load();

@@ -13,6 +13,7 @@
 
 #include "platform/live_objects.h"
 #include "ui/browser_status.h"
+#include "ui/win32/node.h"
 #include "ui/win32/test_queries.h"
 #include "ui/win32/wide.h"
 
@@ -417,6 +418,8 @@ class Host final : public BrowserHost {
       self->Teardown();
       self->window_ = nullptr;
     }
+    // The window may carry a control's node (web_browser.cpp).
+    if (msg == WM_NCDESTROY) UnbindNode(hwnd);
     if (msg == WM_ERASEBKGND) {
       // Blank white where no control draws (also when there is none).
       RECT r;

@@ -250,15 +250,14 @@ TEST_F(MainWindowForm, PopupMenusAndTheirItems) {
 }
 
 // What the window shows when it first shows: the top row's shown buttons
-// and label, the timer and the status box beside it, the first main page with
-// its buttons and the second container's home page.
+// and label, the timer, the first main page with its buttons and the second
+// container's home page. Not the status box, which lies right of the window.
 const std::vector<std::string>& FirstSight() {
   static const std::vector<std::string> names = {
-      "关闭窗口BN",     "最小化BN",       "我的影片BN",      "影片搜索BN",
-      "电视直播BN",     "版本号标签",     "时钟1",           "判断状态",
-      "A高级选择夹",    "云在线播放器BN", "登录百度账号BN",  "百度云播放记录BN",
-      "正在下载文件BN", "我的收藏BN",     "B我的影片选择夹", "云播放背景框",
-      "云播地址框",     "云播BN",         "背景框",          "网页公告区",
+      "关闭窗口BN",       "最小化BN",       "我的影片BN",  "影片搜索BN",      "电视直播BN",
+      "版本号标签",       "时钟1",          "A高级选择夹", "云在线播放器BN",  "登录百度账号BN",
+      "百度云播放记录BN", "正在下载文件BN", "我的收藏BN",  "B我的影片选择夹", "云播放背景框",
+      "云播地址框",       "云播BN",         "背景框",      "网页公告区",
   };
   return names;
 }
@@ -330,6 +329,7 @@ TEST_F(MainWindowForm, KnowsWhichControlsItShowsFirst) {
   EXPECT_FALSE(unloaded.OnFirstSight(unloaded.提示框));
   EXPECT_FALSE(unloaded.OnFirstSight(unloaded.关闭电视直播));
   EXPECT_FALSE(unloaded.OnFirstSight(unloaded.搜索内容框));
+  EXPECT_FALSE(unloaded.OnFirstSight(unloaded.判断状态)) << "right of the window";
 }
 
 TEST_F(MainWindowForm, PagesDecideWhatTheUserCanReach) {
