@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <functional>
+
 #include "app/favorites_template.h"
 #include "app/globals.h"
 #include "app/hosts.h"
@@ -50,48 +52,72 @@ void WriteFavoritesTemplateWhenMissing() {
 
 std::string NoticeUrl() { return std::string("http://") + hosts::NoticeHost + "/SOFT/Main.html"; }
 
-void ApplySkin() {
+namespace {
+
+// Assigns the pictures of the skin to the controls that `selected` picks.
+void AssignSkin(const std::function<bool(const ui::Control&)>& selected) {
   MainWindow& form = MainForm();
-  form.window.SetBackground(PictureId::MainBackground);
-  SetButton(form.最小化BN, PictureId::MinimizeNormal, PictureId::MinimizeHover);
-  SetButton(form.关闭窗口BN, PictureId::CloseNormal, PictureId::CloseHover);
-  SetButton(form.我的影片BN, PictureId::MyMoviesNormal, PictureId::MyMoviesHover, PictureId::MyMoviesDisabled);
-  SetButton(form.影片搜索BN, PictureId::SearchTabNormal, PictureId::SearchTabHover, PictureId::SearchTabDisabled);
-  SetButton(form.电视直播BN, PictureId::LiveTvNormal, PictureId::LiveTvHover, PictureId::LiveTvDisabled);
-  SetButton(form.正在播放BN, PictureId::NowPlayingNormal, PictureId::NowPlayingHover,
-            PictureId::NowPlayingDisabled);
-  SetButton(form.云在线播放器BN, PictureId::CloudPlayerNormal, PictureId::CloudPlayerHover,
-            PictureId::CloudPlayerDisabled);
-  SetButton(form.登录百度账号BN, PictureId::LoginPageNormal, PictureId::LoginPageHover,
-            PictureId::LoginPageDisabled);
-  SetButton(form.百度云播放记录BN, PictureId::CloudHistoryNormal, PictureId::CloudHistoryHover,
-            PictureId::CloudHistoryDisabled);
-  SetButton(form.正在下载文件BN, PictureId::DownloadingNormal, PictureId::DownloadingHover,
-            PictureId::DownloadingDisabled);
-  SetButton(form.我的收藏BN, PictureId::FavoritesNormal, PictureId::FavoritesHover, PictureId::FavoritesDisabled);
-  form.云播放背景框.SetPicture(PictureId::CloudPlayBackground);
-  form.登录百度背景框.SetPicture(PictureId::LoginBackground);
-  form.百度云播记录背景框.SetPicture(PictureId::ListBackground);
-  form.正在下载背景框.SetPicture(PictureId::ListBackground);
-  form.我的收藏背景框.SetPicture(PictureId::ListBackground);
-  form.影片搜索背景框.SetPicture(PictureId::SearchBackground);
-  SetButton(form.搜索BN, PictureId::SearchNormal, PictureId::SearchHover);
-  SetButton(form.登录百度BN, PictureId::LoginNormal, PictureId::LoginHover);
-  SetButton(form.注册百度BN, PictureId::RegisterNormal, PictureId::RegisterHover);
-  SetButton(form.提交BN, PictureId::SubmitNormal, PictureId::SubmitHover);
-  SetButton(form.加载更多BN, PictureId::LoadMoreNormal, PictureId::LoadMoreHover);
+  auto button = [&](ui::PictureButton& b, PictureId normal, PictureId hover,
+                    PictureId disabled = PictureId::None) {
+    if (selected(b)) SetButton(b, normal, hover, disabled);
+  };
+  auto box = [&](ui::PictureBox& b, PictureId picture) {
+    if (selected(b)) b.SetPicture(picture);
+  };
+  if (selected(form.window)) form.window.SetBackground(PictureId::MainBackground);
+  button(form.最小化BN, PictureId::MinimizeNormal, PictureId::MinimizeHover);
+  button(form.关闭窗口BN, PictureId::CloseNormal, PictureId::CloseHover);
+  button(form.我的影片BN, PictureId::MyMoviesNormal, PictureId::MyMoviesHover, PictureId::MyMoviesDisabled);
+  button(form.影片搜索BN, PictureId::SearchTabNormal, PictureId::SearchTabHover,
+         PictureId::SearchTabDisabled);
+  button(form.电视直播BN, PictureId::LiveTvNormal, PictureId::LiveTvHover, PictureId::LiveTvDisabled);
+  button(form.正在播放BN, PictureId::NowPlayingNormal, PictureId::NowPlayingHover,
+         PictureId::NowPlayingDisabled);
+  button(form.云在线播放器BN, PictureId::CloudPlayerNormal, PictureId::CloudPlayerHover,
+         PictureId::CloudPlayerDisabled);
+  button(form.登录百度账号BN, PictureId::LoginPageNormal, PictureId::LoginPageHover,
+         PictureId::LoginPageDisabled);
+  button(form.百度云播放记录BN, PictureId::CloudHistoryNormal, PictureId::CloudHistoryHover,
+         PictureId::CloudHistoryDisabled);
+  button(form.正在下载文件BN, PictureId::DownloadingNormal, PictureId::DownloadingHover,
+         PictureId::DownloadingDisabled);
+  button(form.我的收藏BN, PictureId::FavoritesNormal, PictureId::FavoritesHover,
+         PictureId::FavoritesDisabled);
+  box(form.云播放背景框, PictureId::CloudPlayBackground);
+  box(form.登录百度背景框, PictureId::LoginBackground);
+  box(form.百度云播记录背景框, PictureId::ListBackground);
+  box(form.正在下载背景框, PictureId::ListBackground);
+  box(form.我的收藏背景框, PictureId::ListBackground);
+  box(form.影片搜索背景框, PictureId::SearchBackground);
+  button(form.搜索BN, PictureId::SearchNormal, PictureId::SearchHover);
+  button(form.登录百度BN, PictureId::LoginNormal, PictureId::LoginHover);
+  button(form.注册百度BN, PictureId::RegisterNormal, PictureId::RegisterHover);
+  button(form.提交BN, PictureId::SubmitNormal, PictureId::SubmitHover);
+  button(form.加载更多BN, PictureId::LoadMoreNormal, PictureId::LoadMoreHover);
   // The form's own pictures beyond the page skin.
-  SetButton(form.关闭电视直播, PictureId::CloseLiveTvNormal, PictureId::CloseLiveTvHover);
-  SetButton(form.关闭正在播放, PictureId::CloseNowPlayingNormal, PictureId::CloseNowPlayingHover);
-  ui::ButtonPictures remember;
-  remember.normal = PictureId::RememberOff;
-  remember.hover = PictureId::RememberOffHover;
-  remember.checkedNormal = PictureId::RememberOn;
-  remember.checkedHover = PictureId::RememberOnHover;
-  form.记住账号BN.SetPictures(remember);
-  form.载入图片框.SetPicture(PictureId::Loading);
-  form.图片框2.SetPicture(PictureId::PromptIcon);
-  form.我的影片BN.SetEnabled(false);
+  button(form.关闭电视直播, PictureId::CloseLiveTvNormal, PictureId::CloseLiveTvHover);
+  button(form.关闭正在播放, PictureId::CloseNowPlayingNormal, PictureId::CloseNowPlayingHover);
+  if (selected(form.记住账号BN)) {
+    ui::ButtonPictures remember;
+    remember.normal = PictureId::RememberOff;
+    remember.hover = PictureId::RememberOffHover;
+    remember.checkedNormal = PictureId::RememberOn;
+    remember.checkedHover = PictureId::RememberOnHover;
+    form.记住账号BN.SetPictures(remember);
+  }
+  box(form.载入图片框, PictureId::Loading);
+  box(form.图片框2, PictureId::PromptIcon);
+  if (selected(form.我的影片BN)) form.我的影片BN.SetEnabled(false);
+}
+
+bool OnFirstSight(const ui::Control& control) {
+  return MainForm().OnFirstSight(control);
+}
+
+}  // namespace
+
+void ApplySkin() {
+  AssignSkin([](const ui::Control&) { return true; });
 }
 
 std::span<const ui::PictureId> FirstSightPictures() {
@@ -109,8 +135,9 @@ void SetListRowHeight(ui::ListView& list) { list.SetRowHeight(kListRowHeight); }
 
 // What the window shows at first sight; the rest waits until it is drawn.
 void MainWindowCreated() {
-  platform::NoteStartupStep("window and controls made");
-  ApplySkin();
+  platform::NoteStartupStep("window and first controls made");
+  // The skin in two parts: the controls made now, then those made once the window is drawn.
+  AssignSkin(OnFirstSight);
   platform::NoteStartupStep("pictures assigned");
   MainForm().版本号标签.SetText(AppVersion);
   platform::NoteStartupStep("version shown");
@@ -120,7 +147,9 @@ void MainWindowCreated() {
 // before the message loop handles any input. The list pages are not on
 // screen yet, and the announcement browser shows white until its page comes.
 void MainWindowShown() {
-  platform::NoteStartupStep("window shown and drawn");
+  platform::NoteStartupStep("other controls made");
+  AssignSkin([](const ui::Control& control) { return !OnFirstSight(control); });
+  platform::NoteStartupStep("other pictures assigned");
   MainWindow& form = MainForm();
   const std::string documents = platform::DocumentsFolder();
   // A documents folder the shell cannot name leaves both paths empty: the

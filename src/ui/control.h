@@ -39,6 +39,10 @@ struct ControlSpec {
   // What a screen reader says for a picture button or a label acting as a
   // button, whose caption is drawn in a picture (GBK; empty: its text).
   std::string spokenName;
+  // A sibling made before this control that is to lie in front of it (a
+  // control made after some that follow it in its form); nullptr: the new
+  // control lies in front of all its siblings.
+  Control* under = nullptr;
 };
 
 class Control {

@@ -31,10 +31,12 @@ class Window : public Control {
   // Destroys the window with all its controls; onDestroyed runs first.
   void Close();
 
-  // Raised by the form once the window and all its controls exist.
+  // Raised by the form once the window and the controls it shows first exist
+  // (a form that makes all its controls at once: all of them).
   std::function<void()> onCreated;
-  // Raised by the form once the window has been shown and drawn, before the
-  // message loop handles any input: start-up work that nothing on screen waits for.
+  // Raised by the form once the window has been shown and drawn and all its
+  // controls exist, before the message loop handles any input: start-up work
+  // that nothing on screen waits for.
   std::function<void()> onShown;
   // Raised just before the window is destroyed, however that comes about.
   std::function<void()> onDestroyed;

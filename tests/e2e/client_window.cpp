@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/main_window.h"
 #include "platform/codepage.h"
@@ -111,6 +112,7 @@ void PostKey(HWND hwnd, WPARAM key) {
 }  // namespace
 
 bool ClientWindow::Find(std::string_view caption, int milliseconds) {
+  const auto start = std::chrono::steady_clock::now();
   FindTopLevel search{process_.Id(), L"", FromGbk(caption), nullptr};
   WaitUntil(
       [&] {
@@ -120,7 +122,11 @@ bool ClientWindow::Find(std::string_view caption, int milliseconds) {
       },
       milliseconds);
   main_ = search.found;
-  return main_ != nullptr;
+  if (!main_) return false;
+  const auto spent =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  const DWORD left = static_cast<DWORD>(std::max<long long>(milliseconds - spent, 0));
+  return WaitForInputIdle(process_.Handle(), left) == 0;
 }
 
 HWND ClientWindow::Control(std::string_view name) const {

@@ -18,7 +18,9 @@ class ClientWindow {
  public:
   explicit ClientWindow(const ClientProcess& process) : process_(process) {}
 
-  // Waits for the process's visible top-level window with this caption.
+  // Waits for the process's visible top-level window with this caption, and
+  // then until the client first waits for input: its start-up is over and
+  // every control exists (some are made after the window shows).
   bool Find(std::string_view caption, int milliseconds);
   HWND Main() const { return main_; }
 

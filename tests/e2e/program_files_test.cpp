@@ -328,6 +328,19 @@ TEST_F(RunningClient, BindsCommonControlsSix) {
   EXPECT_EQ(own.find(L"\\winsxs\\"), std::wstring::npos) << std::string(own.begin(), own.end());
 }
 
+// The first window's pictures are read without GDI+: once started, the
+// client has loaded neither GDI+ nor the imaging components it reads through.
+TEST_F(RunningClient, StartsWithoutTheImageLibraries) {
+  ASSERT_TRUE(client_.Start(VEXO_CLIENT_EXE));
+  ASSERT_TRUE(window_.Find("Vexo云播放影音盒", 30000)) << "no main window";
+  for (const wchar_t* library : {L"gdiplus.dll", L"windowscodecs.dll"}) {
+    const std::wstring file = ModuleFile(client_.Handle(), library);
+    EXPECT_TRUE(file.empty()) << std::string(file.begin(), file.end());
+  }
+  // The same reading finds a module that is there.
+  EXPECT_FALSE(ModuleFile(client_.Handle(), L"comctl32.dll").empty());
+}
+
 TEST_F(RunningClient, WritesAShortcutThatShowsTheProgramsIcon) {
   ASSERT_TRUE(client_.Start(VEXO_CLIENT_EXE));
   ASSERT_TRUE(window_.Find("Vexo云播放影音盒", 30000)) << "no main window";

@@ -10,4 +10,5 @@ vexo_add_test(ui_form_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ui/main_window_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ui/other_forms_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ui/pictures_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ui/gif_reader_test.cpp
   LIBS vexo_form vexo_ui_headless vexo_ui)

@@ -13,6 +13,7 @@ if(WIN32 AND TARGET vexo_ui_win32 AND TARGET vexo_app_core)
             ${CMAKE_CURRENT_LIST_DIR}/ui/win32_main_window_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ui/win32_popup_menu_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ui/win32_list_rows_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ui/win32_pictures_test.cpp
     LIBS vexo_app_core vexo_form vexo_ui_win32 vexo_ui
     WINDOWS_ONLY)
   # Alone: its screenshots read the screen, where another test's window could lie.

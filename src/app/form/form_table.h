@@ -2,7 +2,8 @@
 // from its rows. Rows are in creation order: a parent before its children, a
 // tabbed container's pages added right after the container is made, and
 // siblings from back to front (a backend puts each new control above the
-// siblings made before it).
+// siblings made before it, or behind the one named in its spec). A form may
+// make its rows in two calls: those the window shows first, then the others.
 #pragma once
 
 #include <span>
@@ -96,13 +97,62 @@ int RowControlId(std::span<const Row<Form>> rows, std::string_view name) {
   return 0;
 }
 
-// Creates every row's control; false at the first one that cannot be made.
+// Which rows the window of `width` x `height` shows when it first shows: a
+// row that is not hidden, lies on the first page of a tabbed parent (the
+// current one at creation), inside a control that shows, and not wholly
+// outside that control's area (a row without an area, a timer, is not
+// outside). A parent that is no row is the window.
 template <class Form>
-bool CreateRows(Form& form, std::span<const Row<Form>> rows) {
-  int id = kFirstControlId;
-  for (const Row<Form>& row : rows) {
+std::vector<bool> FirstSightRows(Form& form, std::span<const Row<Form>> rows, int width, int height) {
+  std::vector<bool> shown(rows.size(), false);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row<Form>& row = rows[i];
+    const ui::Control* parent = &row.parent(form);
+    bool parentShown = true;
+    ui::Rect area{0, 0, width, height};
+    for (size_t j = 0; j < i; ++j) {
+      if (&rows[j].control(form) != parent) continue;
+      parentShown = shown[j];
+      area = rows[j].place;
+    }
+    const ui::Rect& place = row.place;
+    const bool outside = place.width > 0 && place.height > 0 &&
+                         (place.left >= area.width || place.top >= area.height ||
+                          place.left + place.width <= 0 || place.top + place.height <= 0);
+    shown[i] = parentShown && !row.hidden && row.page <= 0 && !outside;
+  }
+  return shown;
+}
+
+namespace detail {
+
+// A control made after siblings that follow it in the table goes behind the
+// first of them that exists. Timers have no window, and a tabbed container
+// lies behind all its siblings whatever its row: neither can be that sibling.
+template <class Form>
+ui::Control* SiblingInFront(Form& form, std::span<const Row<Form>> rows, size_t row) {
+  const ui::Control* parent = &rows[row].parent(form);
+  for (size_t j = row + 1; j < rows.size(); ++j) {
+    if (&rows[j].parent(form) != parent || rows[j].page != rows[row].page) continue;
+    ui::Control& sibling = rows[j].control(form);
+    const ui::Kind kind = sibling.GetKind();
+    if (sibling.Exists() && kind != ui::Kind::Timer && kind != ui::Kind::TabControl) return &sibling;
+  }
+  return nullptr;
+}
+
+}  // namespace detail
+
+// Creates the control of every row that `made` selects (all when empty), in
+// table order; false at the first one that cannot be made. Rows made in a
+// second call take the places among their siblings that the table gives them.
+template <class Form>
+bool CreateRows(Form& form, std::span<const Row<Form>> rows, const std::vector<bool>& made = {}) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!made.empty() && !made[i]) continue;
+    const Row<Form>& row = rows[i];
     ui::ControlSpec desc;
-    desc.id = id++;
+    desc.id = kFirstControlId + static_cast<int>(i);
     desc.name = row.name;
     desc.parent = &row.parent(form);
     desc.page = row.page;
@@ -111,6 +161,7 @@ bool CreateRows(Form& form, std::span<const Row<Form>> rows) {
     desc.hidden = row.hidden;
     desc.style = row.style;
     desc.spokenName = row.spoken;
+    desc.under = detail::SiblingInFront(form, rows, i);
     if (!row.create(form, desc)) return false;
     ui::Control& control = row.control(form);
     if (row.textColor != ui::kDefaultColor) control.SetTextColor(row.textColor);

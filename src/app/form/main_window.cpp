@@ -181,7 +181,22 @@ bool MainWindow::Load() {
   desc.place = kPlace;
   if (!window.Create(desc)) return false;
   const std::vector<R> rows = Layout();
-  if (!form::CreateRows<MainWindow>(*this, rows)) {
+  const std::vector<bool> firstSight =
+      form::FirstSightRows<MainWindow>(*this, rows, kPlace.width, kPlace.height);
+  if (!form::CreateRows<MainWindow>(*this, rows, firstSight)) {
+    window.Destroy();
+    return false;
+  }
+  CreateMenus(*this);
+  时钟1.SetInterval(kUpdateCheckDelayMs);
+  form::Raise(window.onCreated);
+  window.Show();
+  // Made once the window has been drawn, before it takes any input: the
+  // other pages, the hidden controls and those outside the window, which
+  // nothing on screen waits for.
+  std::vector<bool> rest(firstSight.size());
+  for (size_t i = 0; i < rest.size(); ++i) rest[i] = !firstSight[i];
+  if (!form::CreateRows<MainWindow>(*this, rows, rest)) {
     window.Destroy();
     return false;
   }
@@ -189,12 +204,18 @@ bool MainWindow::Load() {
   AddColumns(视频列表框, kVideoColumns);
   AddColumns(离线列表框, kTaskColumns);
   AddColumns(收藏列表框, kFavoriteColumns);
-  CreateMenus(*this);
-  时钟1.SetInterval(kUpdateCheckDelayMs);
-  form::Raise(window.onCreated);
-  window.Show();
   form::Raise(window.onShown);
   return true;
+}
+
+bool MainWindow::OnFirstSight(const ui::Control& control) {
+  static const std::vector<R> rows = Layout();
+  static const std::vector<bool> firstSight =
+      form::FirstSightRows<MainWindow>(*this, rows, kPlace.width, kPlace.height);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (&rows[i].control(*this) == &control) return firstSight[i];
+  }
+  return &control == &window;
 }
 
 int MainWindowControlId(std::string_view name) {

@@ -7,8 +7,9 @@
 // can link vexo_form without a cycle through vexo_app. Do not add it again.
 //
 // Handlers are bound to the members' event slots before Load(); Load()
-// creates the window and its controls, raises window.onCreated, shows the
-// window and raises window.onShown.
+// creates the window and the controls it shows first, raises
+// window.onCreated, shows the window, creates the other controls and raises
+// window.onShown.
 #pragma once
 
 #include <string_view>
@@ -23,10 +24,16 @@ class MainWindow {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  // Creates the window, every control and the four menus, raises
-  // window.onCreated, then shows the window and raises window.onShown. False
+  // Creates the window, the controls it shows first (OnFirstSight) and the
+  // four menus, and raises window.onCreated; then shows the window, drawn
+  // whole, creates the other controls (the pages not shown, the hidden ones
+  // and those outside the window)
+  // and raises window.onShown, all before the window takes any input. False
   // when the window or a control cannot be made (what was made is destroyed again).
   bool Load();
+  // Whether the control is one the window shows when it first shows: made
+  // before the window is shown. The others are made right after it is drawn.
+  bool OnFirstSight(const ui::Control& control);
   bool Loaded() const { return window.Exists(); }
 
   // The window's place on the screen, in logical pixels.

@@ -1,11 +1,16 @@
-// Decoding goes through GDI+, which reads GIF, PNG and JPEG on every Windows
-// and under Wine; the decoded picture becomes a plain GDI bitmap.
+// The carried pictures are read by our own GIF reader where the drawing has
+// the size to show: the first window then loads no image library. Everything
+// else (pictures from the network, drawings scaled to another DPI) goes
+// through GDI+, which reads GIF, PNG and JPEG on every Windows and under Wine
+// and is loaded when first called. Either way the picture becomes a plain GDI
+// bitmap.
 #include "ui/win32/bitmap.h"
 
 #include <objidl.h>
 #include <shlwapi.h>
 
 #include "platform/startup_trace.h"
+#include "ui/gif_reader.h"
 #include "ui/win32/dpi.h"
 // GDI+ headers want the classic min/max in scope.
 #include <algorithm>
@@ -15,8 +20,10 @@ using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -142,6 +149,26 @@ std::shared_ptr<Bitmap> DecodePicture(std::string_view bytes, int width, int hei
   return std::make_shared<Bitmap>(handle, width, height);
 }
 
+std::shared_ptr<Bitmap> ReadPlainPicture(std::string_view bytes, int width, int height) {
+  const std::optional<GifPixels> gif = ReadPlainGif(bytes);
+  if (!gif || gif->width != width || gif->height != height) return nullptr;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // the top row first, as the reader gives them
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!handle || !bits) {
+    if (handle) DeleteObject(handle);
+    return nullptr;
+  }
+  std::memcpy(bits, gif->pixels.data(), gif->pixels.size() * sizeof(gif->pixels[0]));
+  return std::make_shared<Bitmap>(handle, width, height);
+}
+
 std::string_view PictureResourceBytes(PictureId id, int scalePercent) {
   std::string name = PictureResourceName(id, scalePercent);
   if (name.empty()) return {};
@@ -189,10 +216,17 @@ std::shared_ptr<Bitmap> LoadPicture(const Picture& picture, int dpi) {
   auto it = cache.find({picture.id, dpi});
   if (it != cache.end()) return it->second;
   const int width = ToDevice(info->width, dpi), height = ToDevice(info->height, dpi);
-  std::string_view bytes = PictureResourceBytes(picture.id, PictureScaleFor(dpi));
+  int scale = PictureScaleFor(dpi);
+  std::string_view bytes = PictureResourceBytes(picture.id, scale);
   // A program carrying only the 100 % drawings still shows every picture, stretched.
-  if (bytes.empty()) bytes = PictureResourceBytes(picture.id);
-  std::shared_ptr<Bitmap> bitmap = DecodePicture(bytes, width, height);
+  if (bytes.empty()) {
+    scale = 100;
+    bytes = PictureResourceBytes(picture.id);
+  }
+  std::shared_ptr<Bitmap> bitmap;
+  if (ScaledPictureSize(info->width, scale) == width && ScaledPictureSize(info->height, scale) == height)
+    bitmap = ReadPlainPicture(bytes, width, height);
+  if (!bitmap) bitmap = DecodePicture(bytes, width, height);
   if (bitmap) cache[{picture.id, dpi}] = bitmap;
   // Decoding is a large part of the start: the start-up trace names each picture.
   platform::NoteStartupStep(info->stem);

@@ -59,8 +59,12 @@ class LazyBitmap {
 };
 
 // nullptr when the bytes are no picture that can be decoded. With a size,
-// the picture is scaled smoothly to it where its own size differs.
+// the picture is scaled smoothly to it where its own size differs. GDI+.
 std::shared_ptr<Bitmap> DecodePicture(std::string_view bytes, int width = 0, int height = 0);
+// A GIF as the artwork script writes them (ui/gif_reader.h), of exactly this
+// size, read without GDI+; nullptr for any other bytes. The same pixels as
+// DecodePicture gives.
+std::shared_ptr<Bitmap> ReadPlainPicture(std::string_view bytes, int width, int height);
 // A picture at a DPI: a carried one from the drawing nearest at or above the
 // DPI's scale, cached, so every control shares one bitmap; image bytes
 // (a captcha) scaled smoothly from their own size.

@@ -13,6 +13,7 @@
 
 #include "platform/live_objects.h"
 #include "ui/browser_status.h"
+#include "ui/win32/node.h"
 #include "ui/win32/test_queries.h"
 #include "ui/win32/wide.h"
 
@@ -312,7 +313,6 @@ class Host final : public BrowserHost {
     if (!window_) return;
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     site_ = new Site(window_, std::move(events), Probe());
-    if (EnsureOle()) Embed();
   }
   ~Host() override {
     Teardown();
@@ -339,12 +339,12 @@ class Host final : public BrowserHost {
   }
 
   HWND Handle() const override { return window_; }
-  bool HasControl() const override { return static_cast<bool>(browser_); }
+  bool HasControl() override { return Engine() != nullptr; }
 
   void Navigate(const std::wstring& address) override {
     remembered_ = address;
     if (window_) SetWindowTextW(window_, address.c_str());
-    if (!browser_) return;
+    if (!Engine()) return;
     BSTR url = SysAllocStringLen(address.data(), static_cast<UINT>(address.size()));
     if (!url) return;
     VARIANT empty;
@@ -365,8 +365,8 @@ class Host final : public BrowserHost {
     return remembered_;
   }
 
-  IDispatch* Application() const override {
-    if (!browser_) return nullptr;
+  IDispatch* Application() override {
+    if (!Engine()) return nullptr;
     IDispatch* app = nullptr;
     if (FAILED(browser_->get_Application(&app))) return nullptr;
     return app;
@@ -418,6 +418,8 @@ class Host final : public BrowserHost {
       self->Teardown();
       self->window_ = nullptr;
     }
+    // The window may carry a control's node (web_browser.cpp).
+    if (msg == WM_NCDESTROY) UnbindNode(hwnd);
     if (msg == WM_ERASEBKGND) {
       // Blank white where no control draws (also when there is none).
       RECT r;
@@ -465,6 +467,18 @@ class Host final : public BrowserHost {
     SysFreeString(url);
   }
 
+  // The control, made the first time it is needed: made with the window, the
+  // browsers of pages not yet shown would hold up the start (the engine and
+  // its DLLs are the heaviest part of the window). A blank host paints white,
+  // as the control does before its first page.
+  IWebBrowser2* Engine() {
+    if (!tried_ && window_ && site_) {
+      tried_ = true;
+      if (EnsureOle()) Embed();
+    }
+    return browser_.p;
+  }
+
   void Embed() {
     if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                 object_.Out()))) {
@@ -497,6 +511,7 @@ class Host final : public BrowserHost {
   ComPtr<IConnectionPoint> connection_;
   DWORD cookie_ = 0;
   std::wstring remembered_;
+  bool tried_ = false;  // the control was asked for once (Engine)
 };
 
 }  // namespace

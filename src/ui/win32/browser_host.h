@@ -1,6 +1,7 @@
 // Hosts the WebBrowser ActiveX control in a child window. When the control
 // cannot be made (no browser engine, as under a bare Wine), the child window
 // stays blank and the host still remembers the last address it was sent to.
+// The control is made the first time it is needed, not with the window.
 #pragma once
 
 #include <windows.h>
@@ -53,14 +54,16 @@ class BrowserHost {
   static std::unique_ptr<BrowserHost> Create(HWND parent, const RECT& place, BrowserEvents events);
 
   virtual HWND Handle() const = 0;
-  virtual bool HasControl() const = 0;
+  // Whether the control could be made; it is made the first time it is
+  // needed (this, Navigate, Application), not with the window.
+  virtual bool HasControl() = 0;
   // The host window's text becomes the address, where accessibility tools
   // (and the end-to-end tests) read it also without an engine.
   virtual void Navigate(const std::wstring& address) = 0;
   // The control's current address; the last navigated one while it has none.
   virtual std::wstring Address() const = 0;
   // The control's application object (AddRef'd), or nullptr without a control.
-  virtual IDispatch* Application() const = 0;
+  virtual IDispatch* Application() = 0;
   // The site that receives the control's events (AddRef'd): tests raise
   // events through it as the control would.
   virtual IDispatch* EventSink() const = 0;

@@ -2,6 +2,7 @@
 // thread, each runs there while the caller waits (OnUi).
 #include "ui/control.h"
 
+#include "platform/startup_trace.h"
 #include "ui/win32/browser_host.h"
 #include "ui/win32/dpi.h"
 #include "ui/win32/kinds.h"
@@ -109,7 +110,10 @@ void Control::SetVisible(bool visible) {
       // and all; the work that follows a showing must not hold up its first picture.
       if (visible) win32::DecodeShownPictures(hwnd);
       ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
-      if (visible) RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+      if (visible) {
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        platform::NoteStartupStep("window shown and drawn");
+      }
     } else if (visible) {
       // What is shown comes to the front of its siblings (the prompt box over the pages).
       SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);

@@ -14,6 +14,9 @@ HWND CreatePictureBoxWindow(Node& node, const ControlSpec& desc);
 HWND CreateCanvasWindow(Node& node, const ControlSpec& desc);
 HWND CreateWebBrowserWindow(Node& node, const ControlSpec& desc);
 HWND CreateProgressBarWindow(Node& node, const ControlSpec& desc);
+// The panel of a tabbed container's page, made the first time it is asked
+// for (the current page's when the page is added); nullptr for no such page.
+HWND PagePanel(Node& tabs, size_t page);
 // Timers have no window: true when the owning window exists.
 bool CreateTimerOn(Node& node, const ControlSpec& desc);
 

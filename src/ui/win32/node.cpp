@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "ui/win32/browser_host.h"
 #include "ui/win32/dpi.h"
@@ -26,7 +27,21 @@ Node::~Node() = default;
 namespace vexo::ui::win32 {
 namespace {
 
-constexpr wchar_t kNodeProp[] = L"VexoNode";
+// The node of every control window. Kept here rather than as a window
+// property: under Wine every property read is a round trip to the window
+// server, and the window procedures read it for every message. Each window
+// leaves the table when it is destroyed (WM_NCDESTROY), before its handle
+// can be given to another window.
+// Never destroyed: the forms' controls, static themselves, let go of their
+// windows while the runtime ends.
+std::mutex& NodesLock() {
+  static auto& lock = *new std::mutex;
+  return lock;
+}
+std::unordered_map<HWND, Node*>& Nodes() {
+  static auto& nodes = *new std::unordered_map<HWND, Node*>;
+  return nodes;
+}
 // The text of the controls, in logical pixels.
 constexpr int kDefaultFontPixels = 12;
 
@@ -35,7 +50,7 @@ LRESULT CALLBACK EventSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
   if (msg == WM_NCDESTROY) {
     RemoveWindowSubclass(hwnd, EventSubclass, 1);
     if (node) node->hwnd = nullptr;
-    RemovePropW(hwnd, kNodeProp);
+    UnbindNode(hwnd);
     return DefSubclassProc(hwnd, msg, wp, lp);
   }
   if (!node || !node->owner) return DefSubclassProc(hwnd, msg, wp, lp);
@@ -79,30 +94,40 @@ int CALLBACK FontExists(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found
 }  // namespace
 
 Node* NodeOf(HWND hwnd) {
-  return hwnd ? static_cast<Node*>(GetPropW(hwnd, kNodeProp)) : nullptr;
+  if (!hwnd) return nullptr;
+  std::lock_guard<std::mutex> guard(NodesLock());
+  const auto found = Nodes().find(hwnd);
+  return found == Nodes().end() ? nullptr : found->second;
 }
 
 void BindNode(HWND hwnd, Node* node) {
-  if (hwnd) SetPropW(hwnd, kNodeProp, node);
+  if (!hwnd) return;
+  std::lock_guard<std::mutex> guard(NodesLock());
+  Nodes()[hwnd] = node;
 }
 
 void UnbindNode(HWND hwnd) {
-  if (hwnd) RemovePropW(hwnd, kNodeProp);
+  if (!hwnd) return;
+  std::lock_guard<std::mutex> guard(NodesLock());
+  Nodes().erase(hwnd);
 }
 
 HWND ParentWindowFor(const ControlSpec& desc) {
   if (!desc.parent || !desc.parent->node()) return nullptr;
   Node* parent = desc.parent->node();
-  if (parent->kind == Kind::TabControl && desc.page >= 0) {
-    if (desc.page >= static_cast<int>(parent->pages.size())) return nullptr;
-    return parent->pages[static_cast<size_t>(desc.page)].panel;
-  }
+  if (parent->kind == Kind::TabControl && desc.page >= 0)
+    return PagePanel(*parent, static_cast<size_t>(desc.page));
   return parent->hwnd;
 }
 
 int DpiForChild(const ControlSpec& desc) {
   const Node* parent = desc.parent ? desc.parent->node() : nullptr;
   return parent ? parent->dpi : kLogicalDpi;
+}
+
+HWND InsertAfterFor(const ControlSpec& desc) {
+  const Node* under = desc.under ? desc.under->node() : nullptr;
+  return under && under->hwnd ? under->hwnd : HWND_TOP;
 }
 
 HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSpec& desc, Node* node) {
@@ -120,7 +145,7 @@ HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSp
   BindNode(hwnd, node);
   node->hwnd = hwnd;
   // Later controls lie in front of earlier ones, as the form lists them.
-  SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(hwnd, InsertAfterFor(desc), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont(node->dpi)), FALSE);
   return hwnd;
 }

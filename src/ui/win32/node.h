@@ -97,15 +97,20 @@ auto OnUi(F&& f) -> decltype(f()) {
   }
 }
 
-// The node behind a control window, set at creation.
+// The node behind a control window, set at creation; a window procedure
+// unbinds it when its window is destroyed (WM_NCDESTROY).
 Node* NodeOf(HWND hwnd);
 void BindNode(HWND hwnd, Node* node);
 void UnbindNode(HWND hwnd);
 // The HWND a child of `desc` is created in: the parent's window, or the page panel of a tabbed container.
 HWND ParentWindowFor(const ControlSpec& desc);
-// Common child styles and the front-most place among its siblings.
+// Where a new child goes among its siblings, as SetWindowPos's insert-after:
+// right behind `desc.under`, or in front of all.
+HWND InsertAfterFor(const ControlSpec& desc);
+// Common child styles and its place among its siblings (InsertAfterFor).
 HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSpec& desc, Node* node);
-// Standard controls get our mouse, key and focus events through a subclass.
+// Standard controls get our mouse, key and focus events through a subclass,
+// which also unbinds the node when the window is destroyed.
 void SubclassForEvents(HWND hwnd);
 // The default user-interface font at a DPI, one that holds Chinese.
 HFONT DefaultFont(int dpi);

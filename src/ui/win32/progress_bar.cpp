@@ -12,7 +12,10 @@ namespace win32 {
 
 HWND CreateProgressBarWindow(Node& node, const ControlSpec& desc) {
   HWND hwnd = CreateChild(PROGRESS_CLASSW, 0, 0, desc, &node);
-  if (hwnd) SendMessageW(hwnd, PBM_SETRANGE32, 0, 100);
+  if (!hwnd) return nullptr;
+  // As every standard control: the subclass also lets go of the node when the window goes.
+  SubclassForEvents(hwnd);
+  SendMessageW(hwnd, PBM_SETRANGE32, 0, 100);
   return hwnd;
 }
 

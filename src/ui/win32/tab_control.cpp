@@ -7,6 +7,21 @@
 namespace vexo::ui {
 namespace win32 {
 
+HWND PagePanel(Node& tabs, size_t page) {
+  if (page >= tabs.pages.size() || !tabs.hwnd) return nullptr;
+  detail::TabPage& made = tabs.pages[page];
+  if (!made.panel) {
+    RECT rc;
+    GetClientRect(tabs.hwnd, &rc);
+    const bool current = page == static_cast<size_t>(tabs.currentPage);
+    made.panel =
+        CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"",
+                        WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (current ? WS_VISIBLE : 0), 0, 0,
+                        rc.right, rc.bottom, tabs.hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  return made.panel;
+}
+
 HWND CreateTabControlWindow(Node& node, const ControlSpec& desc) {
   HWND hwnd = CreateChild(kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, desc, &node);
   // A container lies behind its siblings: the side buttons stay above the
@@ -24,14 +39,11 @@ void TabControl::AddPage(std::string_view title) {
   OnUi([&] {
     win32::Node& n = *node();
     if (!n.hwnd) return;
-    RECT rc;
-    GetClientRect(n.hwnd, &rc);
-    bool current = n.pages.size() == static_cast<size_t>(n.currentPage);
-    HWND panel = CreateWindowExW(WS_EX_CONTROLPARENT, win32::kPanelClass, L"",
-                                 WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (current ? WS_VISIBLE : 0), 0,
-                                 0, rc.right, rc.bottom, n.hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!panel) return;
-    n.pages.push_back({std::string(title), panel});
+    n.pages.push_back({std::string(title), nullptr});
+    // The current page's panel now; the others when first needed (a control
+    // is made on them, or they become current): the window shows none of them.
+    if (n.pages.size() - 1 == static_cast<size_t>(n.currentPage) && !win32::PagePanel(n, n.pages.size() - 1))
+      n.pages.pop_back();
   });
 }
 
@@ -59,7 +71,8 @@ void TabControl::SetCurrentPage(int page) {
   OnUi([&] {
     win32::Node& n = *node();
     if (page < 0 || page >= static_cast<int>(n.pages.size()) || page == n.currentPage) return;
-    HWND shown = n.pages[static_cast<size_t>(page)].panel;
+    HWND shown = win32::PagePanel(n, static_cast<size_t>(page));
+    if (!shown) return;
     HWND hidden = n.pages[static_cast<size_t>(n.currentPage)].panel;
     n.currentPage = page;
     ShowWindow(shown, SW_SHOWNA);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,7 @@ class MainWindowForm : public ::testing::Test {
   }
   void TearDown() override {
     MainForm().window.onCreated = nullptr;
+    MainForm().window.onShown = nullptr;
     MainForm().A高级选择夹.onPageChanged = nullptr;
     MainForm().B我的影片选择夹.onPageChanged = nullptr;
     hl::Reset();
@@ -247,29 +249,87 @@ TEST_F(MainWindowForm, PopupMenusAndTheirItems) {
   }
 }
 
-TEST_F(MainWindowForm, CreatedRaisedOnceAllControlsExistAndBeforeTheWindowShows) {
+// What the window shows when it first shows: the top row's shown buttons
+// and label, the timer, the first main page with its buttons and the second
+// container's home page. Not the status box, which lies right of the window.
+const std::vector<std::string>& FirstSight() {
+  static const std::vector<std::string> names = {
+      "关闭窗口BN",       "最小化BN",       "我的影片BN",  "影片搜索BN",      "电视直播BN",
+      "版本号标签",       "时钟1",          "A高级选择夹", "云在线播放器BN",  "登录百度账号BN",
+      "百度云播放记录BN", "正在下载文件BN", "我的收藏BN",  "B我的影片选择夹", "云播放背景框",
+      "云播地址框",       "云播BN",         "背景框",      "网页公告区",
+  };
+  return names;
+}
+
+bool OnFirstSight(const std::string& name) {
+  const auto& names = FirstSight();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The window is shown once what it shows first exists; every other control
+// is made after that and before onShown, which comes once.
+TEST_F(MainWindowForm, CreatedRaisedForTheFirstSightAndShownOnceAllControlsExist) {
   int created = 0;
+  int shown = 0;
   int pageChanges = 0;
-  bool lastControlExisted = false;
+  std::vector<std::string> existedAtCreation;
   bool menusExisted = false;
-  bool visibleThen = true;
+  bool visibleAtCreation = true;
+  bool allExistedWhenShown = false;
+  bool visibleWhenShown = false;
+  int columnsWhenShown = 0;
   f.window.onCreated = [&] {
     ++created;
-    lastControlExisted = f.提交BN.Exists() && f.收藏列表框.ColumnCount() == 5;
+    for (ui::Control* c : hl::AllControls())
+      if (c != &f.window) existedAtCreation.push_back(c->Name());
     menusExisted = f.收藏右键.Exists();
-    visibleThen = f.window.Visible();
+    visibleAtCreation = f.window.Visible();
+  };
+  f.window.onShown = [&] {
+    ++shown;
+    allExistedWhenShown = hl::AllControls().size() == Layout().size() + 1;
+    visibleWhenShown = f.window.Visible();
+    columnsWhenShown = f.收藏列表框.ColumnCount();
   };
   f.A高级选择夹.onPageChanged = [&] { ++pageChanges; };
   f.B我的影片选择夹.onPageChanged = [&] { ++pageChanges; };
   ASSERT_TRUE(f.Load());
   ASSERT_TRUE(f.Load()) << "loading a loaded form does nothing";
   EXPECT_EQ(created, 1);
-  EXPECT_TRUE(lastControlExisted);
+  EXPECT_EQ(shown, 1);
+  std::sort(existedAtCreation.begin(), existedAtCreation.end());
+  std::vector<std::string> expected = FirstSight();
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(existedAtCreation, expected);
   EXPECT_TRUE(menusExisted);
-  EXPECT_FALSE(visibleThen);
+  EXPECT_FALSE(visibleAtCreation);
+  EXPECT_TRUE(allExistedWhenShown);
+  EXPECT_TRUE(visibleWhenShown);
+  EXPECT_EQ(columnsWhenShown, 5);
   EXPECT_EQ(pageChanges, 0) << "no page-change handling at creation";
   f.A高级选择夹.SetCurrentPage(1);
   EXPECT_EQ(pageChanges, 1) << "handlers bound before Load stay bound";
+}
+
+// The form answers which controls it makes first, also before it is loaded
+// (the first pictures are decoded while it is being made).
+TEST_F(MainWindowForm, KnowsWhichControlsItShowsFirst) {
+  MainWindow unloaded;
+  ASSERT_TRUE(f.Load());
+  EXPECT_TRUE(unloaded.OnFirstSight(unloaded.window));
+  EXPECT_TRUE(f.OnFirstSight(f.window));
+  for (const Expected& e : Layout()) {
+    SCOPED_TRACE(e.name);
+    ui::Control* c = hl::Find(e.name, &f.window);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(f.OnFirstSight(*c), OnFirstSight(e.name));
+  }
+  EXPECT_TRUE(unloaded.OnFirstSight(unloaded.网页公告区));
+  EXPECT_FALSE(unloaded.OnFirstSight(unloaded.提示框));
+  EXPECT_FALSE(unloaded.OnFirstSight(unloaded.关闭电视直播));
+  EXPECT_FALSE(unloaded.OnFirstSight(unloaded.搜索内容框));
+  EXPECT_FALSE(unloaded.OnFirstSight(unloaded.判断状态)) << "right of the window";
 }
 
 TEST_F(MainWindowForm, PagesDecideWhatTheUserCanReach) {

@@ -13,6 +13,7 @@
 #include "ui/controls.h"
 #include "ui/win32/bitmap.h"
 #include "ui/win32/dpi.h"
+#include "ui/win32/node.h"
 #include "win32_test_support.h"
 
 namespace vexo {
@@ -236,6 +237,41 @@ TEST_F(Win32Controls, TabbedContainerRaisesPageChangeOnlyForANewPage) {
   }
   EXPECT_EQ(tabs.PageTitle(1), "二");
   EXPECT_TRUE(onPage2.Visible());  // its own flag, whatever its page shows
+}
+
+// A page's panel is made when a control is made on it or it becomes current:
+// the container shows one page, and the others cost nothing until then.
+TEST_F(Win32Controls, TabbedContainerMakesAPagesPanelWhenFirstNeeded) {
+  ui::TabControl tabs;
+  ASSERT_TRUE(tabs.Create(Desc("选择夹", &panel, {0, 0, 400, 300})));
+  for (const char* title : {"一", "二", "三"}) tabs.AddPage(title);
+  auto panels = [&] {
+    std::vector<HWND> made;
+    for (HWND child = GetWindow(HwndOf(tabs), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      made.push_back(child);
+    return made;
+  };
+  EXPECT_EQ(tabs.PageCount(), 3);
+  EXPECT_EQ(panels().size(), 1u) << "only the current page's";
+  ui::Label onPage1;
+  ui::ControlSpec desc = Desc("页一标签", &tabs, {5, 5, 50, 20});
+  desc.page = 1;
+  ASSERT_TRUE(onPage1.Create(desc));
+  EXPECT_EQ(panels().size(), 2u);
+  HWND page1 = GetParent(HwndOf(onPage1));
+  EXPECT_EQ(GetParent(page1), HwndOf(tabs));
+  EXPECT_FALSE(IsWindowVisible(page1));
+  tabs.SetCurrentPage(2);
+  ASSERT_EQ(panels().size(), 3u);
+  for (HWND page : panels()) {
+    RECT rc;
+    GetClientRect(page, &rc);
+    EXPECT_EQ(rc.right, 400);
+    EXPECT_EQ(rc.bottom, 300);
+    EXPECT_EQ(IsWindowVisible(page) != FALSE, page == tabs.node()->pages.at(2).panel);
+  }
+  tabs.SetCurrentPage(1);
+  EXPECT_TRUE(IsWindowVisible(HwndOf(onPage1)));
 }
 
 TEST_F(Win32Controls, CanvasTakesPictureBytesAndRefusesOthers) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -61,6 +62,37 @@ TEST_F(Win32MainWindow, EveryControlLiesInItsParentAtItsPlace) {
     EXPECT_EQ(test::SystemPlace(hwnd), row.place);
     EXPECT_EQ((GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) == 0, row.hidden);
   }
+}
+
+// Among siblings, a control lies in front of those before it in the form,
+// and a tabbed container behind them all, also where the window made the
+// control after some that follow it (the hidden ones, once it was drawn).
+void ExpectFormOrder(HWND parent, int& checked) {
+  const int first = MainWindowControlId("关闭窗口BN");
+  int above = INT_MAX;
+  bool containersReached = false;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    ExpectFormOrder(child, checked);
+    const int id = GetDlgCtrlID(child);
+    if (id < first) continue;  // a page of a tabbed container, or no control of the form
+    ++checked;
+    const ui::win32::Node* node = ui::win32::NodeOf(child);
+    ASSERT_NE(node, nullptr) << id;
+    if (node->kind == ui::Kind::TabControl) {
+      containersReached = true;
+      continue;
+    }
+    EXPECT_FALSE(containersReached) << node->name << " lies behind a tabbed container";
+    EXPECT_LT(id, above) << node->name << " lies behind a control after it";
+    above = id;
+  }
+}
+
+TEST_F(Win32MainWindow, ControlsLieInFrontOfThoseBeforeThemInTheForm) {
+  int checked = 0;
+  ExpectFormOrder(HwndOf(form.window), checked);
+  // Every control of the layout (the timer, which has no window, is not in it).
+  EXPECT_EQ(checked, static_cast<int>(test::MainWindowLayout().size()));
 }
 
 TEST_F(Win32MainWindow, StartsWithItsTextsColoursAndStates) {
