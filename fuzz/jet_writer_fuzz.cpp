@@ -166,15 +166,18 @@ class Run {
  public:
   void Start() {
     static const Bytes kTemplate = FavoritesTemplate();
-    for (auto it = files_.begin(); it != files_.end();)
-      it = it->first == kPath ? std::next(it) : files_.erase(it);
     files_[kPath].assign(kTemplate);
     DbFile::UseMemoryFiles(&files_);
-    now_ = committed_ = Model{};
     Open();
   }
+  // What a run made is let go in the same run: the fuzzer looks for leaks in
+  // every run whose allocations and frees do not match, which is slow.
   void End() {
     db_.reset();
+    for (auto it = files_.begin(); it != files_.end();)
+      it = it->first == kPath ? std::next(it) : files_.erase(it);
+    now_ = committed_ = Model{};
+    sc_ = TableDef{};
     DbFile::StopAtOperation(0);
     DbFile::UseMemoryFiles(nullptr);
   }
