@@ -120,8 +120,10 @@ int main(int argc, char** argv) {
                                        transcript);
   const bool ok = driver.Run(vexo::headless_driver::ParseScript(text));
   std::cout << transcript.str() << std::flush;
-  if (sandbox) sandbox->Stop();
   if (temporary) std::filesystem::remove_all(root, ec);
   // Workers may still run: end without destroying the globals under them.
+  // The sandbox is not stopped either: when another driver shares it, its
+  // server threads wait for that driver's connections (once for the whole
+  // two minutes a test may take), and ending the process closes them all.
   std::_Exit(ok ? 0 : 1);
 }
