@@ -40,10 +40,14 @@ int StatusCode(std::string_view rawHeaders) {
   if (!StartsWithIgnoringCase(rawHeaders, "http/")) return 0;
   const std::size_t blank = rawHeaders.find(' ');
   if (blank == std::string_view::npos || rawHeaders.size() < blank + 4) return 0;
+  // Three digits; from_chars alone would also take a minus sign.
+  const std::string_view code = rawHeaders.substr(blank + 1, 3);
   int status = 0;
-  const char* first = rawHeaders.data() + blank + 1;
-  const auto [ptr, error] = std::from_chars(first, first + 3, status);
-  return error == std::errc() && ptr == first + 3 ? status : 0;
+  for (const char c : code) {
+    if (c < '0' || c > '9') return 0;
+    status = status * 10 + (c - '0');
+  }
+  return status;
 }
 
 bool IsRedirectStatus(int status) {

@@ -13,6 +13,10 @@ TEST(Redirect, StatusAndLocationOfTheAnswer) {
   EXPECT_EQ(StatusCode("HTTP/1.1 3x2 Odd\r\n"), 0);
   EXPECT_EQ(StatusCode(""), 0);
   EXPECT_EQ(StatusCode("HTTP/1.1 30"), 0);
+  // Three digits or no status: a sign or a space is not part of one.
+  EXPECT_EQ(StatusCode("http/ -11n:"), 0);
+  EXPECT_EQ(StatusCode("HTTP/1.1 +30 Odd\r\n"), 0);
+  EXPECT_EQ(StatusCode("HTTP/1.1 -1 Odd\r\n"), 0);
   for (const int s : {301, 302, 303, 307, 308}) EXPECT_TRUE(IsRedirectStatus(s)) << s;
   for (const int s : {200, 300, 304, 305, 0}) EXPECT_FALSE(IsRedirectStatus(s)) << s;
 
