@@ -2,8 +2,9 @@
 // from its rows. Rows are in creation order: a parent before its children, a
 // tabbed container's pages added right after the container is made, and
 // siblings from back to front (a backend puts each new control above the
-// siblings made before it, or behind the one named in its spec). A form may
-// make its rows in two calls: those the window shows first, then the others.
+// siblings made before it, or right behind the control its `under` names). A
+// form may make its rows in two calls: those the window shows first, then the
+// others.
 #pragma once
 
 #include <span>

@@ -171,6 +171,17 @@ void CreateMenus(MainWindow& f) {
 
 constexpr int kUpdateCheckDelayMs = 10000;  // the update check waits this long after start
 
+// The form's rows, and which of them the window shows first: worked out once.
+const std::vector<R>& Rows() {
+  static const std::vector<R> rows = Layout();
+  return rows;
+}
+const std::vector<bool>& FirstSight(MainWindow& form) {
+  static const std::vector<bool> shown =
+      form::FirstSightRows<MainWindow>(form, Rows(), MainWindow::kPlace.width, MainWindow::kPlace.height);
+  return shown;
+}
+
 }  // namespace
 
 bool MainWindow::Load() {
@@ -180,9 +191,8 @@ bool MainWindow::Load() {
   desc.caption = "Vexo云播放影音盒";
   desc.place = kPlace;
   if (!window.Create(desc)) return false;
-  const std::vector<R> rows = Layout();
-  const std::vector<bool> firstSight =
-      form::FirstSightRows<MainWindow>(*this, rows, kPlace.width, kPlace.height);
+  const std::vector<R>& rows = Rows();
+  const std::vector<bool>& firstSight = FirstSight(*this);
   if (!form::CreateRows<MainWindow>(*this, rows, firstSight)) {
     window.Destroy();
     return false;
@@ -209,9 +219,8 @@ bool MainWindow::Load() {
 }
 
 bool MainWindow::OnFirstSight(const ui::Control& control) {
-  static const std::vector<R> rows = Layout();
-  static const std::vector<bool> firstSight =
-      form::FirstSightRows<MainWindow>(*this, rows, kPlace.width, kPlace.height);
+  const std::vector<R>& rows = Rows();
+  const std::vector<bool>& firstSight = FirstSight(*this);
   for (size_t i = 0; i < rows.size(); ++i) {
     if (&rows[i].control(*this) == &control) return firstSight[i];
   }
@@ -219,8 +228,7 @@ bool MainWindow::OnFirstSight(const ui::Control& control) {
 }
 
 int MainWindowControlId(std::string_view name) {
-  static const std::vector<R> rows = Layout();
-  return form::RowControlId<MainWindow>(rows, name);
+  return form::RowControlId<MainWindow>(Rows(), name);
 }
 
 MainWindow& MainForm() {
