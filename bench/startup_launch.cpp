@@ -1,9 +1,11 @@
 // Start-up of the client against a bare window of the same toolchain: each is
 // started from here, in alternating pairs under one warm wineserver, and timed
 // from CreateProcess until its top-level window is visible (polled) and until
-// its window thread first waits for input (WaitForInputIdle). The client also
-// notes the time of each of its start-up steps in a trace file that this
-// program names in VEXO_STARTUP_TRACE. Figures only; asserts nothing.
+// its window thread first waits for input (WaitForInputIdle). Both note the
+// time of each of their start-up steps in a trace file that this program
+// names in VEXO_STARTUP_TRACE: where the client's steps stand against the
+// bare window's ("program entered": what the loader and the runtime took
+// before either program ran). Figures only; asserts nothing.
 #include <windows.h>
 // after windows.h
 #include <mmsystem.h>
@@ -91,7 +93,7 @@ std::wstring TracePath() {
   return std::wstring(temp, n) + L"vexo-startup-trace.txt";
 }
 
-// Lines "<steady-clock ns> <step>", as the client writes them.
+// Lines "<steady-clock ns> <step>", as both programs write them.
 std::vector<Step> ReadTrace(const std::wstring& path, long long launchNs) {
   std::vector<Step> steps;
   FILE* f = _wfopen(path.c_str(), L"r");
@@ -166,7 +168,7 @@ double Fastest(const std::vector<double>& v) {
   return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
-void PrintTrace(const std::vector<Run>& runs) {
+void PrintTrace(const char* who, const std::vector<Run>& runs) {
   // Steps in the order the first traced run wrote them; each the median over the runs.
   std::vector<std::string> order;
   std::map<std::string, std::vector<double>> times;
@@ -177,11 +179,11 @@ void PrintTrace(const std::vector<Run>& runs) {
     }
   }
   if (order.empty()) {
-    std::puts("no start-up trace was written by the client");
+    std::printf("no start-up trace was written by the %s\n", who);
     return;
   }
-  std::puts(
-      "client start-up steps, ms from CreateProcess (median over the runs; step = since the step before)");
+  std::printf("%s start-up steps, ms from CreateProcess (median over the runs; step = since the step before)\n",
+              who);
   double before = 0;
   for (const std::string& name : order) {
     const double at = Median(times[name]);
@@ -208,15 +210,15 @@ int main(int argc, char** argv) {
   Launch(client, false);
   Launch(bare, false);
   std::vector<double> clientVisible, bareVisible, clientReady, bareReady, visibleRatio, readyRatio;
-  std::vector<Run> traced;
+  std::vector<Run> tracedClient, tracedBare;
   for (int i = 0; i < pairs; ++i) {
     Run c, b;
     // Alternate which goes first, so neither always follows the other.
     if (i % 2 == 0) {
       c = Launch(client, true);
-      b = Launch(bare, false);
+      b = Launch(bare, true);
     } else {
-      b = Launch(bare, false);
+      b = Launch(bare, true);
       c = Launch(client, true);
     }
     if (!c.ok || !b.ok) {
@@ -231,7 +233,8 @@ int main(int argc, char** argv) {
     bareReady.push_back(b.readyMs);
     visibleRatio.push_back(c.visibleMs / b.visibleMs);
     readyRatio.push_back(c.readyMs / b.readyMs);
-    traced.push_back(c);
+    tracedClient.push_back(c);
+    tracedBare.push_back(b);
     std::printf("pair %2d: client visible %7.1f ms, idle %7.1f ms | bare visible %7.1f ms, idle %7.1f ms\n",
                 i + 1, c.visibleMs, c.readyMs, b.visibleMs, b.readyMs);
     std::fflush(stdout);
@@ -249,7 +252,8 @@ int main(int argc, char** argv) {
   };
   figures("window visible:", clientVisible, bareVisible, visibleRatio);
   figures("first input wait:", clientReady, bareReady, readyRatio);
-  PrintTrace(traced);
+  PrintTrace("bare window", tracedBare);
+  PrintTrace("client", tracedClient);
   std::fflush(stdout);
   return 0;
 }

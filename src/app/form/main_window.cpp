@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/form/form_table.h"
+#include "platform/startup_trace.h"
 
 namespace vexo {
 namespace {
@@ -191,12 +192,14 @@ bool MainWindow::Load() {
   desc.caption = "Vexo云播放影音盒";
   desc.place = kPlace;
   if (!window.Create(desc)) return false;
+  platform::NoteStartupStep("main window made");
   const std::vector<R>& rows = Rows();
   const std::vector<bool>& firstSight = FirstSight(*this);
   if (!form::CreateRows<MainWindow>(*this, rows, firstSight)) {
     window.Destroy();
     return false;
   }
+  platform::NoteStartupStep("first controls made");
   CreateMenus(*this);
   时钟1.SetInterval(kUpdateCheckDelayMs);
   form::Raise(window.onCreated);
