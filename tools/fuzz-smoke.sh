@@ -41,7 +41,9 @@ for t in $(cat "$build/fuzz-targets.txt"); do
   executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$t.log" | tail -n 1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$build/$t.log" | tail -n 1)
   edges=$(echo "$last" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
-  crashes=$(ls "$build/crash-$t-"* 2>/dev/null | grep -vc '\.log$')
+  # Inputs that failed; a slow input (libFuzzer's "slow-unit") is kept too, but
+  # is no failure, and the reports beside the inputs are no inputs.
+  crashes=$(ls "$build/crash-$t-"* 2>/dev/null | grep -v -e '\.log$' -e "crash-$t-slow-unit-" | wc -l)
   # A target that takes several steps a run tells how many it took in all.
   steps=$(sed -n 's/.*: \([0-9]*\) steps checked.*/\1/p' "$build/$t.log" | tail -n 1)
   table="$table$(printf '%-22s %10s %8s %7s %7s' "$t" "${executed:-?}" "${rate:-?}" "${edges:-?}" "$crashes")${steps:+  ($steps steps)}
