@@ -55,7 +55,10 @@ fi
 # The screen DPI test sets the prefix's LogPixels for a while; one that was
 # cut off before putting it back must not leave the next run at another DPI.
 reset_dpi='wine reg delete "HKCU\\Control Panel\\Desktop" /v LogPixels /f >/dev/null 2>&1'
-inner='wineserver -p 30; '"$trust"'; '"$reset_dpi"'; '"$ctest_cmd"' "$@"; s=$?; wineserver -k 2>/dev/null; exit $s'
+# A test that crashes ends at once with Wine's backtrace on its output, rather
+# than waiting on the crash dialog until ctest's time-out.
+no_dialog='wine reg add "HKCU\\Software\\Wine\\WineDbg" /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1'
+inner='wineserver -p 30; '"$trust"'; '"$reset_dpi"'; '"$no_dialog"'; '"$ctest_cmd"' "$@"; s=$?; wineserver -k 2>/dev/null; exit $s'
 if [ -n "${DISPLAY:-}" ] && [ -z "${VEXO_FORCE_XVFB:-}" ]; then
   cd "$root" && sh -c "$inner" sh "$@"
 else

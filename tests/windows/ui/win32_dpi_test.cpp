@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -107,13 +108,28 @@ int RunAtScreenDpi(int dpi) {
   return static_cast<int>(code);
 }
 
+// A run that ended by an exception: its exit code is the exception's code.
+bool EndedByException(int code) {
+  return (static_cast<DWORD>(code) & 0xF0000000u) == 0xC0000000u;
+}
+
 TEST(ScaledMainWindow, IsRightAt96And144And192Dpi) {
   if (ScreenDpiOfThisRun()) GTEST_SKIP() << "a run for one DPI";
   for (int dpi : {96, 144, 192}) {
     SCOPED_TRACE(dpi);
     ScreenDpiSetting setting(static_cast<DWORD>(dpi));
     ASSERT_TRUE(setting.Set());
-    EXPECT_EQ(RunAtScreenDpi(dpi), 0);
+    int code = RunAtScreenDpi(dpi);
+    // Wine 8 now and then answers a window-property read in the common
+    // controls with a bad system-call status and the run dies inside
+    // comctl32. Such a run is made once more; a fault of ours that crashes
+    // the window comes back the second time and fails the test.
+    if (EndedByException(code)) {
+      std::printf("the run at %d DPI ended by exception 0x%08X; once more\n", dpi, static_cast<unsigned>(code));
+      std::fflush(stdout);
+      code = RunAtScreenDpi(dpi);
+    }
+    EXPECT_EQ(code, 0);
   }
 }
 
@@ -181,10 +197,29 @@ SIZE DrawnTextSize(HWND hwnd, const std::wstring& text, int width, bool wraps) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
+// Where a crash of a one-DPI run happened: the module and the offset in it.
+LONG WINAPI TellCrash(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD& record = *info->ExceptionRecord;
+  HMODULE module = nullptr;
+  wchar_t name[MAX_PATH] = L"?";
+  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<const wchar_t*>(record.ExceptionAddress), &module))
+    GetModuleFileNameW(module, name, MAX_PATH);
+  const auto offset = reinterpret_cast<const char*>(record.ExceptionAddress) - reinterpret_cast<const char*>(module);
+  std::fprintf(stderr, "exception 0x%08lX in %ls+0x%llx\n", record.ExceptionCode, name,
+               static_cast<unsigned long long>(offset));
+  std::fflush(stdout);
+  std::fflush(stderr);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
 class MainWindowAtScreenDpi : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!ScreenDpiOfThisRun()) return;
+    // A crash is told on the spot and ends the run with the exception's code,
+    // rather than waiting on Wine's debugger.
+    SetUnhandledExceptionFilter(TellCrash);
     ASSERT_TRUE(ui::InitWindowThread());
     // Only the form, its pictures and what start-up sets on it: files and shortcut are tested elsewhere.
     ASSERT_TRUE(MainForm().Load());
