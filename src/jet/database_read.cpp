@@ -210,7 +210,9 @@ std::optional<TableDef> Database::ReadTableDef(uint32_t first, std::u16string na
   const uint32_t real = U32(d + fmt::kDefRealIndexes);
   t.ownedMap = U32(d + fmt::kDefOwnedMap);
   t.freeMap = U32(d + fmt::kDefFreeMap);
-  if (logical > 1000 || real > 1000) {
+  // Jet keeps at most 255 columns in a table; a count beyond that is damage,
+  // however many bytes follow it.
+  if (columns > fmt::kMaxColumns || logical > 1000 || real > 1000) {
     Fail("damaged table definition");
     return std::nullopt;
   }

@@ -231,6 +231,15 @@ std::optional<Bytes> Database::EncodeRow(const TableDef& t, const Row& row) {
       varCount = std::max<unsigned>(varCount, c.varIndex + 1u);
     }
   }
+  // The least room the row takes: its column count, the fixed part, an offset
+  // for every variable column, the end of data, their count and the null mask.
+  // A damaged definition can claim tens of thousands of columns; such a row is
+  // refused before anything is made for it.
+  const std::size_t least = 2 + std::size_t{fixedSize} + 2 + 2 * std::size_t{varCount} + 2 + (count + 7) / 8;
+  if (least > kPageSize - fmt::kDataSlots - 2) {
+    Fail("row too large");
+    return std::nullopt;
+  }
   Bytes fixed(fixedSize, '\0');
   std::vector<Bytes> vars(varCount);
   Bytes mask((count + 7) / 8, '\0');

@@ -30,6 +30,7 @@ inline constexpr unsigned kDefFree = 2, kDefNext = 4, kDefLength = 8, kDefMagic 
                           kDefColumns = 45, kDefLogicalIndexes = 47, kDefRealIndexes = 51,
                           kDefOwnedMap = 55, kDefFreeMap = 59, kDefBody = 63;
 inline constexpr uint16_t kDefMagicValue = 1625;
+inline constexpr unsigned kMaxColumns = 255;
 inline constexpr unsigned kRealIndexHead = 12, kColumnSize = 25, kRealIndexSize = 52, kLogicalIndexSize = 28;
 
 // Index pages.

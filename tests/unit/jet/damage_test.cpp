@@ -2,6 +2,9 @@
 // nothing written to the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "jet/favorites_template.h"
 #include "jet/format.h"
 #include "test_util.h"
@@ -106,6 +109,49 @@ TEST(JetDamage, AFixedFlagThatDisagreesWithTheTypeIsRefused) {
     EXPECT_FALSE(db->Insert(
         *table, Row{Value::Null(), Value::Text(u"name"), Value::Text(u"1 GB"), Value::Text(u"AB")}));
     EXPECT_EQ(db->Error(), "damaged column definition");
+  }
+}
+
+// A table definition of two pages whose bytes hold every column it claims:
+// Jet's limit of 255 columns is what refuses 256 (reading such a definition
+// would cost a string per claimed column for every row).
+TEST(JetDamage, ADefinitionOfMoreThan255ColumnsIsRefused) {
+  struct Case {
+    unsigned columns;
+    bool read;
+  };
+  for (const Case c : {Case{255, true}, Case{256, false}, Case{0xFFFF, false}}) {
+    SCOPED_TRACE(c.columns);
+    Bytes bytes = FilledTemplate();
+    const uint32_t first = static_cast<uint32_t>(bytes.size() / kPageSize);
+    // Descriptors of 25 zero bytes (a column of no type, number 0) and names of no characters.
+    Bytes def(fmt::kDefBody + std::size_t{fmt::kColumnSize + 2} * std::min(c.columns, 300u), '\0');
+    def[0] = static_cast<char>(fmt::kPageTableDef);
+    def[fmt::kDefColumns] = static_cast<char>(c.columns & 0xFF);
+    def[fmt::kDefColumns + 1] = static_cast<char>(c.columns >> 8);
+    // The first page holds a whole page of it, the next ones 8 bytes of header and the rest.
+    Bytes pages = def.substr(0, kPageSize);
+    pages.resize(kPageSize, '\0');
+    for (std::size_t at = kPageSize; at < def.size(); at += kPageSize - 8) {
+      const uint32_t next = static_cast<uint32_t>(first + pages.size() / kPageSize);
+      std::memcpy(&pages[pages.size() - kPageSize + fmt::kDefNext], &next, 4);
+      Bytes page(kPageSize, '\0');
+      page[0] = static_cast<char>(fmt::kPageTableDef);
+      page.replace(8, kPageSize - 8, def.substr(at, kPageSize - 8));
+      page.resize(kPageSize, '\0');
+      pages += page;
+    }
+    ASSERT_GE(pages.size(), 2 * kPageSize);
+    bytes += pages;
+    auto db = Database::FromBytes(bytes, nullptr);
+    ASSERT_TRUE(db);
+    const auto table = db->ReadTableDef(first, u"wide");
+    EXPECT_EQ(table.has_value(), c.read);
+    if (table) {
+      EXPECT_EQ(table->columns.size(), c.columns);
+    } else {
+      EXPECT_EQ(db->Error(), "damaged table definition");
+    }
   }
 }
 
