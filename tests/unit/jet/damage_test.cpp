@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "jet/favorites_template.h"
 #include "jet/format.h"
@@ -127,17 +126,15 @@ TEST(JetDamage, ADefinitionOfMoreThan255ColumnsIsRefused) {
     // Descriptors of 25 zero bytes (a column of no type, number 0) and names of no characters.
     Bytes def(fmt::kDefBody + std::size_t{fmt::kColumnSize + 2} * std::min(c.columns, 300u), '\0');
     def[0] = static_cast<char>(fmt::kPageTableDef);
-    def[fmt::kDefColumns] = static_cast<char>(c.columns & 0xFF);
-    def[fmt::kDefColumns + 1] = static_cast<char>(c.columns >> 8);
-    // The first page holds a whole page of it, the next ones 8 bytes of header and the rest.
+    Put16(reinterpret_cast<unsigned char*>(&def[fmt::kDefColumns]), c.columns);
+    // The first page holds a whole page of it, each next one 8 bytes of header and the rest.
     Bytes pages = def.substr(0, kPageSize);
     pages.resize(kPageSize, '\0');
     for (std::size_t at = kPageSize; at < def.size(); at += kPageSize - 8) {
-      const uint32_t next = static_cast<uint32_t>(first + pages.size() / kPageSize);
-      std::memcpy(&pages[pages.size() - kPageSize + fmt::kDefNext], &next, 4);
-      Bytes page(kPageSize, '\0');
-      page[0] = static_cast<char>(fmt::kPageTableDef);
-      page.replace(8, kPageSize - 8, def.substr(at, kPageSize - 8));
+      auto* last = reinterpret_cast<unsigned char*>(&pages[pages.size() - kPageSize]);
+      Put32(last + fmt::kDefNext, static_cast<uint32_t>(first + pages.size() / kPageSize));
+      Bytes page = std::string(1, static_cast<char>(fmt::kPageTableDef)) + std::string(7, '\0') +
+                   def.substr(at, kPageSize - 8);
       page.resize(kPageSize, '\0');
       pages += page;
     }
