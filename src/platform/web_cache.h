@@ -7,7 +7,8 @@
 namespace vexo::platform {
 
 // Deletes every cache entry that is not a cookie, then the files below
-// WebCacheFolder() (DeleteFilesBelow).
+// WebCacheFolder() (as DeleteFilesBelow does), all but the cache's own index
+// files, which its other users hold mapped.
 void ClearWebCacheExceptCookies();
 
 // The platform's web-cache folder; empty when it cannot be found. Windows:

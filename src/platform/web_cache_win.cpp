@@ -79,7 +79,16 @@ std::set<std::wstring> DeleteCacheEntries() {
   return cookieFiles;
 }
 
-int DeleteBelow(const fs::path& folder, const std::set<std::wstring>& keep) {
+// WinINet keeps each cache container's index in a memory-mapped "index.dat"
+// in the container's folder, shared by every process that uses the cache.
+// Deleted under them, the next process to open the cache starts a fresh index
+// with other subfolders, and a page being saved meanwhile can no longer be
+// committed. The entries are emptied through the cache functions instead.
+bool IsContainerIndex(const std::wstring& name) {
+  return CompareStringOrdinal(name.c_str(), -1, L"index.dat", -1, TRUE) == CSTR_EQUAL;
+}
+
+int DeleteBelow(const fs::path& folder, const std::set<std::wstring>& keep, bool keepIndexes) {
   if (folder.empty() || !IsRealFolder(folder)) return 0;
   WIN32_FIND_DATAW found;
   HANDLE find =
@@ -93,7 +102,9 @@ int DeleteBelow(const fs::path& folder, const std::set<std::wstring>& keep) {
     if (found.dwFileAttributes & kReparse) continue;
     const fs::path child = folder / name;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      deleted += DeleteBelow(child, keep);
+      deleted += DeleteBelow(child, keep, keepIndexes);
+    } else if (keepIndexes && IsContainerIndex(name)) {
+      continue;
     } else if (!keep.count(FoldedPath(child.wstring())) && DeleteFileW(child.c_str())) {
       ++deleted;  // a file in use cannot be deleted and stays
     }
@@ -113,12 +124,12 @@ fs::path WebCacheFolder() {
 }
 
 int DeleteFilesBelow(const fs::path& folder) {
-  return DeleteBelow(folder, {});
+  return DeleteBelow(folder, {}, false);
 }
 
 void ClearWebCacheExceptCookies() {
   const std::set<std::wstring> cookieFiles = DeleteCacheEntries();
-  DeleteBelow(WebCacheFolder(), cookieFiles);
+  DeleteBelow(WebCacheFolder(), cookieFiles, true);
 }
 
 }  // namespace vexo::platform

@@ -28,6 +28,7 @@ if(WIN32 AND TARGET vexo_ui_win32 AND TARGET vexo_app_core)
             ${CMAKE_CURRENT_LIST_DIR}/ui/win32_test_support.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ui/main_window_layout.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ui/win32_dpi_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/run_self.cpp
     LIBS vexo_app_core vexo_form vexo_ui_win32 vexo_ui oleacc
     TIMEOUT 900
     WINDOWS_ONLY)

@@ -11,29 +11,17 @@
 #include <string>
 
 #include "platform/web_cache.h"
+#include "web_cache_support.h"
 
 namespace vexo {
 namespace {
 
 namespace fs = std::filesystem;
+using test::CachePage;
+using test::HasCacheEntry;
 
 constexpr wchar_t kSite[] = L"http://127.0.0.1:1/";
 constexpr wchar_t kCachedPage[] = L"http://127.0.0.1:1/cached-page.html";
-
-bool HasCacheEntry(const wchar_t* url) {
-  DWORD size = 0;
-  if (GetUrlCacheEntryInfoW(url, nullptr, &size)) return true;
-  return GetLastError() == ERROR_INSUFFICIENT_BUFFER;
-}
-
-// A page in the cache, as the browser leaves one behind.
-bool CachePage(const wchar_t* url) {
-  wchar_t file[MAX_PATH] = {};
-  if (!CreateUrlCacheEntryW(url, 0, L"html", file, 0)) return false;
-  std::ofstream(fs::path(file)) << "<html>cached</html>";
-  FILETIME never{};
-  return CommitUrlCacheEntryW(url, file, never, never, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr, nullptr);
-}
 
 std::wstring CookiesOf(const wchar_t* url) {
   wchar_t text[1024] = {};
@@ -62,6 +50,10 @@ TEST(WebCacheWin, EntriesAndFilesGoCookiesStay) {
   EXPECT_FALSE(fs::exists(own / L"deep" / L"page.html"));
   EXPECT_TRUE(fs::is_directory(own / L"deep")) << "folders stay";
   EXPECT_TRUE(fs::is_directory(folder)) << "the cache folder itself stays";
+  // The cache goes on working after it.
+  EXPECT_TRUE(CachePage(kCachedPage));
+  EXPECT_TRUE(HasCacheEntry(kCachedPage));
+  DeleteUrlCacheEntryW(kCachedPage);
 
   InternetSetCookieW(kSite, nullptr, L"BDUSS=; expires=Sat, 01 Jan 2000 00:00:00 GMT");
   fs::remove_all(own);

@@ -24,6 +24,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "main_window_layout.h"
+#include "windows/run_self.h"
 #include "ui/win32/dpi.h"
 #include "ui/win32/node.h"
 #include "win32_test_support.h"
@@ -82,30 +83,8 @@ class ScreenDpiSetting {
 
 // Runs this program's tests of one DPI; its exit code, -1 when it did not run.
 int RunAtScreenDpi(int dpi) {
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=MainWindowAtScreenDpi.*";
-  SetEnvironmentVariableW(kDpiVariable, std::to_wstring(dpi).c_str());
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process{};
-  const BOOL started =
-      CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-  SetEnvironmentVariableW(kDpiVariable, nullptr);
-  if (!started) return -1;
-  DWORD code = static_cast<DWORD>(-1);
-  if (WaitForSingleObject(process.hProcess, 240000) == WAIT_OBJECT_0) {
-    GetExitCodeProcess(process.hProcess, &code);
-  } else {
-    TerminateProcess(process.hProcess, 1);
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return static_cast<int>(code);
+  return test::RunThisProgram(L"--gtest_filter=MainWindowAtScreenDpi.*", kDpiVariable, std::to_wstring(dpi),
+                              240000);
 }
 
 // A run that ended by an exception: its exit code is the exception's code.
