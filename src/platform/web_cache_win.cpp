@@ -81,9 +81,10 @@ std::set<std::wstring> DeleteCacheEntries() {
 
 // WinINet keeps each cache container's index in a memory-mapped "index.dat"
 // in the container's folder, shared by every process that uses the cache.
-// Deleted under them, the next process to open the cache starts a fresh index
-// with other subfolders, and a page being saved meanwhile can no longer be
-// committed. The entries are emptied through the cache functions instead.
+// Deleted, it goes once they let go of it; the next to open the cache (or to
+// grow the index) starts a fresh index with other subfolders, and a page
+// being saved into an old one can no longer be committed. The entries are
+// emptied through the cache functions instead.
 bool IsContainerIndex(const std::wstring& name) {
   return CompareStringOrdinal(name.c_str(), -1, L"index.dat", -1, TRUE) == CSTR_EQUAL;
 }
