@@ -4,17 +4,15 @@
 // empties the index but never deletes it ("A Primer on Temporary Internet
 // Files", IEInternals blog on MSDN, 2011-03-19).
 //
-// The clearing runs in a second process of this program. A mapped file that
-// is deleted stays until its last user unmaps it, so only after that process
-// has ended does a deleted index show; this process never opens the cache.
+// The cache is used in runs of a second process of this program. A mapped
+// file that is deleted stays until its last user unmaps it, so only after the
+// clearing run has ended does a deleted index show; this process never opens
+// the cache.
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstring>
 #include <cwchar>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -28,8 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Set for the second process: the file it lists the indexes in.
-constexpr wchar_t kListVariable[] = L"VEXO_WEB_CACHE_INDEX_LIST";
+// Set for the runs of the second process.
+constexpr wchar_t kStepVariable[] = L"VEXO_WEB_CACHE_INDEX_STEP";
+constexpr wchar_t kPage[] = L"http://127.0.0.1:1/index-test-page.html";
+
+bool InSecondProcess() {
+  return GetEnvironmentVariableW(kStepVariable, nullptr, 0) != 0;
+}
 
 // Every "index.dat" below the folder; links are not entered.
 std::vector<fs::path> IndexFilesBelow(const fs::path& folder) {
@@ -49,48 +52,38 @@ bool UnderWine() {
   return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
-// Runs this program again on the clearing step; its exit code.
-int RunClearingProcess(const fs::path& list) {
-  return test::RunThisProgram(L"--gtest_filter=WebCacheClearingProcess.*", kListVariable, list.native(), 120000);
+// Runs this program again on one step of the second process; its exit code.
+int RunStep(const wchar_t* step) {
+  return test::RunThisProgram(std::wstring(L"--gtest_filter=WebCacheSecondProcess.") + step, kStepVariable, L"1",
+                              120000);
 }
 
-// The second process: a page cached, so that the index is open and mapped,
-// the indexes listed, then the clearing.
-TEST(WebCacheClearingProcess, CachesAPageListsTheIndexesAndClears) {
-  wchar_t list[MAX_PATH] = {};
-  if (!GetEnvironmentVariableW(kListVariable, list, MAX_PATH)) GTEST_SKIP() << "the second process's step";
-  ASSERT_TRUE(test::CachePage(L"http://127.0.0.1:1/index-test-page.html"));
-  // One path a line, in UTF-16 as the platform names files.
-  std::wstring text;
-  for (const fs::path& index : IndexFilesBelow(platform::WebCacheFolder())) text += index.native() + L"\n";
-  std::ofstream(fs::path(list), std::ios::binary)
-      .write(reinterpret_cast<const char*>(text.data()), static_cast<std::streamsize>(text.size() * sizeof(wchar_t)));
+// A page cached: the cache's indexes exist once this run has ended.
+TEST(WebCacheSecondProcess, CachesAPage) {
+  if (!InSecondProcess()) GTEST_SKIP() << "a step of the second process";
+  EXPECT_TRUE(test::CachePage(kPage));
+}
+
+// A page cached, so that the index is open and mapped, then the clearing.
+TEST(WebCacheSecondProcess, CachesAPageAndClears) {
+  if (!InSecondProcess()) GTEST_SKIP() << "a step of the second process";
+  ASSERT_TRUE(test::CachePage(kPage));
   platform::ClearWebCacheExceptCookies();
-  EXPECT_FALSE(test::HasCacheEntry(L"http://127.0.0.1:1/index-test-page.html"));
+  EXPECT_FALSE(test::HasCacheEntry(kPage));
 }
 
 TEST(WebCacheIndex, OutlivesTheClearingProcess) {
-  wchar_t list[MAX_PATH] = {};
-  if (GetEnvironmentVariableW(kListVariable, list, MAX_PATH)) GTEST_SKIP() << "not in the second process";
-  const fs::path listFile = fs::temp_directory_path() / L"vexo-web-cache-indexes.txt";
-  fs::remove(listFile);
-
-  ASSERT_EQ(RunClearingProcess(listFile), 0);
-
-  std::vector<fs::path> indexes;
-  std::ifstream in{listFile, std::ios::binary};
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  in.close();
-  std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
-  std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
-  for (size_t start = 0, end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1) {
-    if (end > start) indexes.emplace_back(text.substr(start, end - start));
-  }
-  fs::remove(listFile);
+  if (InSecondProcess()) GTEST_SKIP() << "not in the second process";
+  ASSERT_EQ(RunStep(L"CachesAPage"), 0);
+  // Listing files does not open the cache.
+  const std::vector<fs::path> indexes = IndexFilesBelow(platform::WebCacheFolder());
   // Wine keeps its container's index below the folder, as Windows did up to 7.
   if (UnderWine()) {
     ASSERT_FALSE(indexes.empty());
   }
+
+  ASSERT_EQ(RunStep(L"CachesAPageAndClears"), 0);
+
   for (const fs::path& index : indexes) EXPECT_TRUE(fs::exists(index)) << index.string();
 }
 
