@@ -23,6 +23,15 @@ AnswerField FieldOf(const Json& value) {
   return field;
 }
 
+AnswerRecord FieldsOf(const Json& object, const std::vector<std::string_view>& fields) {
+  AnswerRecord record;
+  for (std::string_view name : fields) {
+    const auto it = object.find(std::string(name));
+    record.push_back(it == object.end() ? AnswerField{} : FieldOf(*it));
+  }
+  return record;
+}
+
 }  // namespace
 
 std::optional<std::vector<AnswerRecord>> AnswerRecords(std::string_view utf8,
@@ -41,17 +50,20 @@ std::optional<std::vector<AnswerRecord>> AnswerRecords(std::string_view utf8,
     if (value.is_object()) {
       const auto counted = value.find(std::string(fields[0]));
       if (counted != value.end() && counted->is_string()) {
-        AnswerRecord& record = records.emplace_back();
-        for (std::string_view name : fields) {
-          const auto it = value.find(std::string(name));
-          record.push_back(it == value.end() ? AnswerField{} : FieldOf(*it));
-        }
+        records.push_back(FieldsOf(value, fields));
       }
     }
     if (value.is_structured())
       for (auto child = value.crbegin(); child != value.crend(); ++child) pending.push_back(&*child);
   }
   return records;
+}
+
+std::optional<AnswerRecord> GbkAnswerObject(std::string_view gbk, const std::vector<std::string_view>& fields) {
+  const std::string utf8 = GbkToUtf8(gbk);
+  const Json answer = Json::parse(utf8.begin(), utf8.end(), nullptr, false);
+  if (!answer.is_object()) return std::nullopt;
+  return FieldsOf(answer, fields);
 }
 
 std::vector<AnswerRecord> GbkAnswerRecords(std::string_view gbk,

@@ -29,6 +29,11 @@ using AnswerRecord = std::vector<AnswerField>;
 std::optional<std::vector<AnswerRecord>> AnswerRecords(std::string_view utf8,
                                                        const std::vector<std::string_view>& fields);
 
+// The members `fields` of the answer's outermost object, in the order asked
+// for: the flat answers of the add request. Nothing when `gbk` (the answer as
+// HttpFetchText gives it) is not a JSON object.
+std::optional<AnswerRecord> GbkAnswerObject(std::string_view gbk, const std::vector<std::string_view>& fields);
+
 // As AnswerRecords, for an answer held in GBK (as HttpFetchText gives it);
 // no records when it is not JSON.
 std::vector<AnswerRecord> GbkAnswerRecords(std::string_view gbk, const std::vector<std::string_view>& fields);

@@ -94,8 +94,9 @@ void LoginJob() {
   login.loginTime = RandomDigits(kLoginTimeDigits);
   login.stamp = NowStamp();
 
-  // The login answer's cookies replace the session whole; a request that
-  // fails leaves the session as it was.
+  // The login answer's cookies replace the session whole. An answer that
+  // never came (the passport unreachable, an answer cut short) sets no
+  // cookie, so it leaves the session empty: signed out until a login works.
   Text cookies = SessionCookies.Get();
   const Text answer =
       FetchText(LoginUrl(), {.method = 1, .formBody = LoginBody(login), .newCookies = &cookies});

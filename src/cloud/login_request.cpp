@@ -41,7 +41,8 @@ Text RegistrationUrl() {
 }
 
 Text LoginVerifyPart(std::string_view typedCaptcha, std::string_view codeString) {
-  return "&verifycode=" + Text(typedCaptcha) + "&codestring=captchaservice" + Text(codeString);
+  // Encoded like the form's other fields: a typed "&" or "=" must not start a field of its own.
+  return "&verifycode=" + UrlEncode(typedCaptcha) + "&codestring=captchaservice" + Text(codeString);
 }
 
 Text LoginBody(const LoginForm& form) {

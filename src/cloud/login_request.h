@@ -14,8 +14,8 @@ Text CaptchaImageUrl(std::string_view codeString);
 // The registration page, through the portal's link service.
 Text RegistrationUrl();
 
-// The captcha part of a retry: the typed captcha as typed, and the code
-// string of the captcha that was shown.
+// The captcha part of a retry: the typed captcha percent-encoded (letters and
+// digits unchanged), and the code string of the captcha that was shown.
 Text LoginVerifyPart(std::string_view typedCaptcha, std::string_view codeString);
 
 struct LoginForm {

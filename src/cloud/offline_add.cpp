@@ -15,12 +15,23 @@
 namespace vexo {
 namespace {
 
+// The link of the add whose answer asked for the captcha: the one the typed
+// captcha answers for. CurrentLink may have moved on since (a play writes
+// its player address there).
+SharedText CaptchaLink;
+
 void ShowCaptchaRow(MainWindow& form, const Text& answer, std::string_view message) {
   form.提示框.SetHeight(kPromptCaptchaHeight);
   form.提示框提示标签.SetText(message);
   // A picture that cannot be fetched leaves the canvas empty; the user can
   // still type and submit.
   form.画板1.SetBackgroundImage(HttpFetchBytes(OfflineCaptchaUrl(answer), {.kind = RequestKind::kPicture}));
+}
+
+// Taken on the window thread, before the worker starts: a second add right
+// after this one must not change the link this job sends.
+void StartAddTaskJobFor(Text link) {
+  StartWorker([link = std::move(link)] { AddTaskJob(link); });
 }
 
 }  // namespace
@@ -30,8 +41,8 @@ void AddTaskJob(const Text& link) {
   const Text url = AddTaskUrl(LoginToken.Get());
   const Text body = AddTaskBody(link, form.提交验证码.Text(), OfflineVcode.Get(), NowStamp());
   Text answer = PostWithSessionCookies(url, body);
-  answer.erase(std::remove(answer.begin(), answer.end(), '"'), answer.end());
   const AddTaskAnswer read = ReadAddTaskAnswer(answer);
+  answer.erase(std::remove(answer.begin(), answer.end(), '"'), answer.end());
   OfflineVcode.Set(read.vcode);
   const AddTaskOutcome& outcome = AddTaskOutcomeFor(read);
   switch (outcome.step) {
@@ -46,6 +57,7 @@ void AddTaskJob(const Text& link) {
       HidePromptLater();
       break;
     case AddTaskStep::ShowCaptcha:
+      CaptchaLink.Set(link);
       ShowCaptchaRow(form, answer, outcome.message);
       break;
     case AddTaskStep::ShowVideoPage:
@@ -61,15 +73,13 @@ void AddTaskJob(const Text& link) {
   }
 }
 
-void StartAddTaskJob() {
-  // Taken here, on the window thread: a second add right after this one
-  // must not change the link this job sends.
-  StartWorker([link = CurrentLink.Get()] { AddTaskJob(link); });
-}
+void StartAddTaskJob() { StartAddTaskJobFor(CurrentLink.Get()); }
 
 void SubmitOfflineCaptcha() {
   MainForm().提示框提示标签.SetText("正在提交数据,请稍后......");
-  StartAddTaskJob();
+  Text link = CaptchaLink.Get();
+  if (link.empty()) link = CurrentLink.Get();
+  StartAddTaskJobFor(std::move(link));
 }
 
 void StartAddTask(std::string_view link, std::string_view waitingText) {

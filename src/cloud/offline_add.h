@@ -14,7 +14,8 @@ void AddTaskJob(const Text& link);
 // sets CurrentLink and shows the box with its own waiting text first.
 void StartAddTaskJob();
 
-// 提交BN, and Enter in 提交验证码: sends the typed captcha with the link again.
+// 提交BN, and Enter in 提交验证码: sends the typed captcha with the link of
+// the add that asked for it.
 void SubmitOfflineCaptcha();
 
 // The callers' way in (search results, favourites): the link, the prompt box

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/hosts.h"
+#include "cloud/answer_records.h"
 #include "web/encoding.h"
 #include "web/extract.h"
 
@@ -24,6 +25,13 @@ constexpr AddTaskOutcome kOutcomes[] = {
 };
 constexpr AddTaskOutcome kFailedOutcome = {"", kAddTaskFailedText, AddTaskStep::ReportFailure};
 
+// A task id as the service writes it, a number or a string of digits.
+bool NamesATask(std::string_view taskId) {
+  if (taskId.empty() || taskId.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  // The service numbers its tasks from 1: a zero names none.
+  return taskId.find_first_not_of('0') != std::string_view::npos;
+}
+
 }  // namespace
 
 Text AddTaskUrl(std::string_view loginToken) {
@@ -38,13 +46,14 @@ Text AddTaskBody(std::string_view link, std::string_view typedCaptcha, std::stri
   const Text head = "method=add_task&app_id=" + std::string(kAppId);
   if (typedCaptcha.empty()) return head + "&save_path=" + folder + "&source_url=" + source;
   return head + "&file_sha1=&save_path=" + folder + "&task_from=0&t=" + std::string(stamp) + "&source_url=" +
-         source + "&type=4&input=" + std::string(typedCaptcha) + "&vcode=" + std::string(vcode);
+         source + "&type=4&input=" + EncodePlain(typedCaptcha) + "&vcode=" + std::string(vcode);
 }
 
 AddTaskAnswer ReadAddTaskAnswer(std::string_view answer) {
-  const Text taskId = TextBetween(answer, "task_id:", ",");
-  const bool named = !taskId.empty() && taskId[0] >= '0' && taskId[0] <= '9';
-  return {TextBetween(answer, "error_msg:", ","), TextBetween(answer, "vcode:", ","), named};
+  enum { kError, kVcode, kTaskId };
+  const std::optional<AnswerRecord> fields = GbkAnswerObject(answer, {"error_msg", "vcode", "task_id"});
+  if (!fields) return {};
+  return {(*fields)[kError].text, (*fields)[kVcode].text, NamesATask((*fields)[kTaskId].text)};
 }
 
 Text OfflineCaptchaUrl(std::string_view answer) {

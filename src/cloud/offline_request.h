@@ -9,22 +9,26 @@
 
 namespace vexo {
 
-// Captcha ids and typed texts go out as they are; the folder and the link are
-// percent-encoded over their own GBK bytes.
+// Captcha ids go out as they are; the folder, the link and the typed captcha
+// are percent-encoded over their own GBK bytes.
 Text AddTaskUrl(std::string_view loginToken);
 // With `typedCaptcha` empty the first form (method, app_id, save_path,
 // source_url); otherwise the captcha form, which ends with the typed text and
-// `vcode`. `stamp` is the millisecond NowStamp.
+// `vcode`. `stamp` is the millisecond NowStamp. A typed "&", "=" or "%" stays
+// inside its field; letters and digits go out unchanged.
 Text AddTaskBody(std::string_view link, std::string_view typedCaptcha, std::string_view vcode,
                  std::string_view stamp);
 
-// What an add_task answer says, its double quotes already deleted.
+// What an add_task answer says.
 struct AddTaskAnswer {
   Text errorText;          // empty when the answer names none
   Text vcode;              // the captcha id, empty when none
   bool hasTaskId = false;  // the service names the task it made
 };
-AddTaskAnswer ReadAddTaskAnswer(std::string_view answerWithoutQuotes);
+// The answer as HttpFetchText gives it (GBK), read as the JSON object it is,
+// whatever the order of its members. An answer that is not a JSON object
+// says nothing: no error text and no task, a failure.
+AddTaskAnswer ReadAddTaskAnswer(std::string_view answer);
 // The captcha picture's address on the offline captcha host.
 Text OfflineCaptchaUrl(std::string_view answerWithoutQuotes);
 

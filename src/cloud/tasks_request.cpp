@@ -31,8 +31,9 @@ TaskListAnswer ParseTaskList(std::string_view answer) {
     TaskRow row;
     row.key = RowKey(result.rows.size() + 1);
     row.name = record[kName].text;
-    if (!record[kStatus].text.empty())
-      row.status = record[kStatus].text == "1" ? kTaskUnfinished : kTaskFinished;
+    // Only "1" is a task still running; any other status, also an empty,
+    // null or missing one, is finished, so that one of the deletions reaches it.
+    row.status = record[kStatus].text == "1" ? kTaskUnfinished : kTaskFinished;
     // The id names the task to cancel and delete: only an exact one is kept.
     if (record[kId].exact) row.id = record[kId].text;
     result.rows.push_back(std::move(row));

@@ -23,7 +23,7 @@ inline constexpr const char* kTaskFinished = "已完成";
 struct TaskRow {
   Text key;     // RowKey: the counter plus 10000
   Text name;    // the JSON string's value
-  Text status;  // kTaskUnfinished, kTaskFinished, or empty when the answer gave no status for it
+  Text status;  // kTaskUnfinished for the status "1", kTaskFinished for any other
   Text id;      // empty when the answer gave no id for it, or one GBK cannot carry
 };
 
@@ -34,7 +34,7 @@ struct TaskListAnswer {
 
 // The answer as HttpFetchText gives it (GBK), read as JSON record by record: a
 // row per task record (one with a name), each cell from that record. A task
-// without a status or id of its own gets empty cells, never another task's.
+// without an id of its own gets an empty cell, never another task's.
 TaskListAnswer ParseTaskList(std::string_view answer);
 
 }  // namespace vexo

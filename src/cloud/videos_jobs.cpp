@@ -6,6 +6,7 @@
 #include "cloud/offline_rows.h"
 #include "cloud/offline_session.h"
 #include "cloud/videos_list.h"
+#include "platform/messagebox.h"
 #include "ui/window_thread.h"
 #include "web/http.h"
 
@@ -63,6 +64,10 @@ void DeleteCloudFile() {
 }
 
 void ClearCloudFolder() {
+  // Every file the account ever downloaded goes: one slip of the mouse must
+  // not cost that.
+  if (!platform::AskYesNoDefaultNo(ClearFolderQuestion(MainForm().视频列表框.RowCount()), kClearFolderCaption))
+    return;
   PostWithSessionCookies(FileDeleteUrl(), ClearFolderBody());
   RefreshVideoList();
 }

@@ -32,6 +32,10 @@ Text FileDeleteUrl() {
 
 Text FileDeleteBody(std::string_view path) { return "filelist=[\"" + UrlEncode(path, true, true) + "\"]"; }
 
+Text ClearFolderQuestion(int files) {
+  return "确定要删除云端全部 " + std::to_string(files) + " 个文件吗？此操作不可恢复。";
+}
+
 Text ClearFolderBody() { return "filelist=[\"" + std::string(CloudFolder) + "\"]"; }
 
 std::int64_t ReadSizeBytes(std::string_view text) {
@@ -78,7 +82,8 @@ std::vector<VideoRow> ParseVideoList(std::string_view answer) {
     VideoRow row;
     row.key = RowKey(rows.size() + 1);
     row.name = record[kName].text;
-    if (!record[kSize].text.empty()) row.size = FormatSizeGb(record[kSize].text);
+    // An empty, null or missing size reads as 0 bytes, like any size without digits.
+    row.size = FormatSizeGb(record[kSize].text);
     // The path names the file to delete: only an exact one is kept.
     if (record[kPath].exact) row.path = record[kPath].text;
     row.md5 = record[kMd5].text;

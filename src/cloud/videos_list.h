@@ -17,6 +17,10 @@ Text FileDeleteUrl();
 Text FileDeleteBody(std::string_view path);
 // The whole cloud folder, written out as it is.
 Text ClearFolderBody();
+// The question asked before the whole folder goes, with the number of files
+// the list shows.
+Text ClearFolderQuestion(int files);
+inline constexpr const char* kClearFolderCaption = "提示:";
 
 // The decimal integer at the start of a size text (blanks skipped, optional
 // sign, digits up to the first other character), 64 bits wide: video files
@@ -30,7 +34,7 @@ Text FormatSizeGb(std::string_view sizeText);
 struct VideoRow {
   Text key;   // RowKey
   Text name;  // the JSON string's value
-  Text size;  // FormatSizeGb, or empty when the answer gave this file no size
+  Text size;  // FormatSizeGb of the answer's size ("0GB" when it gave none)
   Text path;  // "/" separators; empty when the answer gave none or one GBK cannot carry
   Text md5;   // as the answer gives it; empty when none
 };

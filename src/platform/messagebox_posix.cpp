@@ -26,6 +26,10 @@ bool AskYesNo(std::string_view gbkText, std::string_view gbkCaption) {
   return answer && std::strcmp(answer, "yes") == 0;
 }
 
+bool AskYesNoDefaultNo(std::string_view gbkText, std::string_view gbkCaption) {
+  return AskYesNo(gbkText, gbkCaption);
+}
+
 bool AskYesNoUnowned(std::string_view gbkText, std::string_view gbkCaption) {
   return AskYesNo(gbkText, gbkCaption);
 }

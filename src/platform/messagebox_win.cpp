@@ -13,14 +13,18 @@ std::wstring Wide(std::string_view gbk) {
   return std::wstring(w.begin(), w.end());
 }
 
-bool Ask(HWND owner, std::string_view gbkText, std::string_view gbkCaption, UINT icon) {
-  return ::MessageBoxW(owner, Wide(gbkText).c_str(), Wide(gbkCaption).c_str(), MB_YESNO | icon) == IDYES;
+bool Ask(HWND owner, std::string_view gbkText, std::string_view gbkCaption, UINT style) {
+  return ::MessageBoxW(owner, Wide(gbkText).c_str(), Wide(gbkCaption).c_str(), MB_YESNO | style) == IDYES;
 }
 
 }  // namespace
 
 bool AskYesNo(std::string_view gbkText, std::string_view gbkCaption) {
   return Ask(::GetActiveWindow(), gbkText, gbkCaption, MB_ICONQUESTION);
+}
+
+bool AskYesNoDefaultNo(std::string_view gbkText, std::string_view gbkCaption) {
+  return Ask(::GetActiveWindow(), gbkText, gbkCaption, MB_ICONWARNING | MB_DEFBUTTON2);
 }
 
 bool AskYesNoUnowned(std::string_view gbkText, std::string_view gbkCaption) {

@@ -282,6 +282,36 @@ bool ClientWindow::PickOpenMenu(const std::vector<std::string>& items, std::stri
   return WaitUntil([&] { return OpenMenu() == nullptr; }, 10000);
 }
 
+HWND ClientWindow::WaitForMessageBox(std::string_view caption, int milliseconds) const {
+  FindTopLevel search{process_.Id(), L"#32770", FromGbk(caption), nullptr};
+  WaitUntil(
+      [&] {
+        EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      milliseconds);
+  return search.found;
+}
+
+std::vector<std::string> ClientWindow::BoxTexts(HWND box) {
+  std::vector<std::string> texts;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM p) -> BOOL {
+        wchar_t text[512] = {};
+        GetWindowTextW(child, text, 512);
+        reinterpret_cast<std::vector<std::string>*>(p)->push_back(ToGbk(text));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+int ClientWindow::DefaultButton(HWND box) {
+  const LRESULT id = SendMessageW(box, DM_GETDEFID, 0, 0);
+  return HIWORD(id) == DC_HASDEFID ? LOWORD(id) : 0;
+}
+
 bool ClientWindow::Screenshot(const std::string& path) const {
   return main_ && test::SavePng(test::ScreenPixels(main_), FromGbk(path));
 }

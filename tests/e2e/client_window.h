@@ -51,6 +51,13 @@ class ClientWindow {
   // The same on a list without rows (its menus come up anywhere on it).
   bool PickFromListMenu(std::string_view list, const std::vector<std::string>& items, std::string_view item);
 
+  // The message box with this caption that the client shows, once it shows
+  // (null when none came within the time), the texts of its controls, and
+  // the id of its default button (0 when it has none).
+  HWND WaitForMessageBox(std::string_view caption, int milliseconds) const;
+  static std::vector<std::string> BoxTexts(HWND box);
+  static int DefaultButton(HWND box);
+
   // The window as it is on screen, written as a PNG file; false on failure.
   // Read from another process under Wine (8.0), the screen holds what the
   // client paints itself (pictures, buttons, labels, canvases) but not the

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -277,6 +279,59 @@ TEST_F(CloudScenario, CaptchaExchangeWithEnterAndTheSecondFormAfterIt) {
   EXPECT_EQ(Cloud().Tasks().size(), 2u);
 }
 
+TEST_F(CloudScenario, CaptchaSubmitSendsTheLinkOfTheAddThatAskedForIt) {
+  MainWindow& form = MainForm();
+  Cloud().Set("vcode", "1");
+  StartAddTask(Magnet(kHashA), "waiting");
+  WaitFor([] { return Caption() == "请输入验证码！"; });
+  // A play between the captcha and the submit writes its player address
+  // into CurrentLink.
+  CurrentLink.Set(std::string("http://") + hosts::CloudApiHost + "/play/video?path=%2FVexo%2Fa.mp4");
+  ASSERT_TRUE(hl::Type(form.提交验证码, "2046"));
+  ASSERT_TRUE(hl::Click(form.提交BN));
+  WaitFor([] { return Requests("cloud_dl") == 2 && PromptHidden(); });
+  EXPECT_NE(Bodies("cloud_dl")[1].find("&source_url=magnet%3A%3Fxt%3Durn%3Abtih%3A" + kHashA + "&type=4&input=2046"),
+            std::string::npos)
+      << Bodies("cloud_dl")[1];
+  ASSERT_EQ(Cloud().Tasks().size(), 1u);
+  EXPECT_EQ(form.B我的影片选择夹.CurrentPage(), kPageCloudVideos);
+}
+
+TEST_F(CloudScenario, AnAnswerNamingItsTaskLastIsASuccess) {
+  MainWindow& form = MainForm();
+  struct Case {
+    std::string body;
+    bool added;
+  } cases[] = {
+      {R"({"request_id":1,"task_id":5})", true},
+      {R"({"request_id":1,"rapid_download":0,"task_id":"1900000007"})", true},
+      {R"({"request_id":1,"task_id":0})", false},
+      {R"({"request_id":1,"task_id":null})", false},
+  };
+  int sent = 0;
+  for (const Case& c : cases) {
+    sandbox::ScriptedAnswer answer;
+    answer.body = c.body;
+    answer.times = 1;
+    sandbox_->Scripted().Add("cloud-api", "/rest/2.0/services/cloud_dl", answer);
+    form.A高级选择夹.SetCurrentPage(kPageSearch);
+    StartAddTask(Magnet(kHashA), "waiting");
+    ++sent;
+    // Scripted answers pass the cloud by: its request log counts them.
+    WaitFor([&] { return sandbox_->Log().Count("/services/cloud_dl") == sent && PromptHidden(); });
+    // The video list that a success loads ends too, before the next add.
+    TearDown();
+    if (c.added) {
+      EXPECT_EQ(form.A高级选择夹.CurrentPage(), kPageMyMovies) << c.body;
+      EXPECT_EQ(form.B我的影片选择夹.CurrentPage(), kPageCloudVideos) << c.body;
+      EXPECT_NE(Caption(), kAddTaskFailedText) << c.body;
+    } else {
+      EXPECT_EQ(form.A高级选择夹.CurrentPage(), kPageSearch) << c.body;
+      EXPECT_EQ(Caption(), kAddTaskFailedText) << c.body;
+    }
+  }
+}
+
 TEST_F(CloudScenario, TwoAddsInQuickSuccessionEachSendTheirOwnLink) {
   // The second add sets CurrentLink before the first job has had the window
   // thread; each job still sends the link it was started with.
@@ -369,6 +424,29 @@ TEST_F(CloudScenario, TaskListOrderStatusesAndTheThreeDeletions) {
   EXPECT_TRUE(Cloud().Tasks().empty());
 }
 
+TEST_F(CloudScenario, TasksWithoutAStatusAreFinishedAndDeletedWithThem) {
+  MainWindow& form = MainForm();
+  Cloud().Set("add_task_record", R"({"status":"","task_id":"801","task_name":"empty.mkv"})");
+  Cloud().Set("add_task_record", R"({"status":null,"task_id":"802","task_name":"null.mkv"})");
+  Cloud().Set("add_task_record", R"({"task_id":"803","task_name":"missing.mkv"})");
+  Cloud().Set("add_task_record", R"({"status":1,"task_id":"804","task_name":"running.mkv"})");
+  form.B我的影片选择夹.SetCurrentPage(kPageOffline);
+  WaitFor([&] { return form.离线列表框.RowCount() == 4 && PromptHidden(); });
+  std::vector<std::string> statuses;
+  for (int row = 0; row < 4; ++row) statuses.push_back(form.离线列表框.Cell(row, 2));
+  // The service answers newest first; every row goes on top.
+  EXPECT_EQ(statuses, (std::vector<std::string>{"已完成", "已完成", "已完成", "未完成"}));
+
+  ClearLog();
+  ASSERT_TRUE(hl::RightClickRow(form.离线列表框, -1));
+  ASSERT_TRUE(hl::PickMenuItem("删除已完成"));
+  WaitFor([] { return Requests("cloud_dl") == 4; });
+  EXPECT_EQ(Bodies("cloud_dl"), (std::vector<std::string>{"method=delete_task&task_id=801",
+                                                          "method=delete_task&task_id=802",
+                                                          "method=delete_task&task_id=803",
+                                                          std::string(kTaskListBody)}));
+}
+
 TEST_F(CloudScenario, NoPermissionLeadsToTheLoginPageAndKeepsTheRows) {
   MainWindow& form = MainForm();
   AddTaskDirectly(kHashA);
@@ -433,9 +511,27 @@ TEST_F(CloudScenario, VideoListSizesNamesAndDeletions) {
     EXPECT_NE(r.cookie.find("BDUSS=sandbox-login"), std::string::npos);
   }
 
+  // "清空所有" asks first, with the number of files shown; No (the default) sends nothing.
   ClearLog();
+  const std::filesystem::path questions = std::filesystem::temp_directory_path() / "vexo-cloud-questions.txt";
+  std::filesystem::remove(questions);
+  ::setenv("VEXO_QUESTIONS_LOG", questions.string().c_str(), 1);
+  ::unsetenv("VEXO_ANSWER");
   ASSERT_TRUE(hl::RightClickRow(form.视频列表框, -1));
   ASSERT_TRUE(hl::PickMenuItem("清空所有"));
+  hl::Advance(2000);
+  EXPECT_EQ(Requests("filemanager"), 0);
+  EXPECT_EQ(Requests("categorylist"), 0);
+  EXPECT_EQ(form.视频列表框.RowCount(), 3);
+  std::ifstream asked(questions, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(asked), {}),
+            "提示: 确定要删除云端全部 3 个文件吗？此操作不可恢复。\n");
+
+  ::setenv("VEXO_ANSWER", "yes", 1);
+  ASSERT_TRUE(hl::RightClickRow(form.视频列表框, -1));
+  ASSERT_TRUE(hl::PickMenuItem("清空所有"));
+  ::unsetenv("VEXO_ANSWER");
+  ::unsetenv("VEXO_QUESTIONS_LOG");
   WaitFor([&] { return form.视频列表框.RowCount() == 0; });
   EXPECT_EQ(Bodies("filemanager"), std::vector<std::string>{"filelist=[\"/Vexo\"]"});
   EXPECT_EQ(Requests("categorylist"), 1);

@@ -59,11 +59,28 @@ TEST(TaskList, EachRowTakesItsValuesFromItsOwnRecord) {
   ASSERT_EQ(a.rows.size(), 4u);
   struct Expected {
     const char *name, *status, *id;
-  } expected[] = {{"a", "未完成", "7"}, {"b", "", ""}, {"c", "已完成", "9"}, {"d", "", "10"}};
+  } expected[] = {{"a", "未完成", "7"}, {"b", "已完成", ""}, {"c", "已完成", "9"}, {"d", "已完成", "10"}};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(a.rows[i].name, expected[i].name) << i;
     EXPECT_EQ(a.rows[i].status, expected[i].status) << i;
     EXPECT_EQ(a.rows[i].id, expected[i].id) << i;
+  }
+}
+
+TEST(TaskList, OnlyStatusOneIsUnfinished) {
+  // Every status shows one of the two texts, so that "删除已完成" or
+  // "删除未完成" reaches every task.
+  struct Case {
+    const char* status;  // as the answer writes it; empty: no status member
+    const char* shown;
+  } cases[] = {{R"("1")", "未完成"}, {"1", "未完成"},  {R"("0")", "已完成"}, {"0", "已完成"},
+               {R"("2")", "已完成"}, {R"("")", "已完成"}, {"null", "已完成"}, {"", "已完成"},
+               {R"(" 1")", "已完成"}, {"1.5", "已完成"}};
+  for (const Case& c : cases) {
+    const std::string status = *c.status ? std::string(R"(,"status":)") + c.status : "";
+    const TaskListAnswer a = ParseTaskList(R"({"task_info":[{"task_name":"a","task_id":"7")" + status + "}]}");
+    ASSERT_EQ(a.rows.size(), 1u) << c.status;
+    EXPECT_EQ(a.rows[0].status, c.shown) << c.status;
   }
 }
 

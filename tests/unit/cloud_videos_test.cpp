@@ -96,12 +96,26 @@ TEST(VideoList, AFieldMissingFromARecordLeavesItsCellEmpty) {
   EXPECT_EQ(rows[1].size, "0GB");
   EXPECT_EQ(rows[1].path, "");
   EXPECT_EQ(rows[1].md5, "");
-  EXPECT_EQ(rows[2].size, "");  // no size given: nothing shown rather than "0GB"
+  EXPECT_EQ(rows[2].size, "0GB");  // no size given: read as no digits
   EXPECT_EQ(rows[2].path, "");
   // The last file keeps its own path and md5, not taken by the ones before.
   EXPECT_EQ(rows[3].size, "5GB");
   EXPECT_EQ(rows[3].path, "/Vexo/d");
   EXPECT_EQ(rows[3].md5, "m4");
+}
+
+TEST(VideoList, AnEmptyNullOrOddSizeShowsZero) {
+  struct Case {
+    const char* size;  // as the answer writes it
+    const char* shown;
+  } cases[] = {{R"("")", "0GB"}, {"null", "0GB"}, {"true", "0GB"}, {R"("abc")", "0GB"},
+               {"{}", "0GB"},    {"0", "0GB"},    {R"("1610612736")", "1.5GB"}};
+  for (const Case& c : cases) {
+    const std::vector<VideoRow> rows =
+        ParseVideoList(std::string(R"([{"server_filename":"a","size":)") + c.size + "}]");
+    ASSERT_EQ(rows.size(), 1u) << c.size;
+    EXPECT_EQ(rows[0].size, c.shown) << c.size;
+  }
 }
 
 TEST(VideoList, NamesAndPathsAreTheExactStringsOfTheAnswer) {

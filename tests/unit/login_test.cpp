@@ -91,6 +91,10 @@ TEST(LoginBody, RetryCarriesTheCaptchaPartAsTypedBetweenPasswordAndStamp) {
   } cases[] = {
       {"ab3d", "CODE42", "&verifycode=ab3d&codestring=captchaserviceCODE42"},
       {"", "", "&verifycode=&codestring=captchaservice"},  // nothing typed, no captcha fetched yet
+      // A typed "&", "=" or "%" stays inside its field.
+      {"a&b=c", "C1", "&verifycode=a%26b%3Dc&codestring=captchaserviceC1"},
+      {"5%2", "C1", "&verifycode=5%252&codestring=captchaserviceC1"},
+      {"x&tt=9", "C1", "&verifycode=x%26tt%3D9&codestring=captchaserviceC1"},
   };
   for (const Case& c : cases) {
     form.verifyPart = LoginVerifyPart(c.typed, c.codeString);
