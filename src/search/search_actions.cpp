@@ -14,9 +14,8 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "search/providers.h"
-#include "search/result_list.h"
-#include "search/result_parsers.h"
 #include "search/search_hooks.h"
+#include "search/search_job.h"
 #include "search/search_seams.h"
 #include "web/encoding.h"
 #include "web/http.h"
@@ -29,9 +28,6 @@ namespace {
 
 std::mutex pinMutex;
 std::string pinnedProvider;
-// Counts the searches started: a page of an earlier search that is listed
-// after a new search began does not write its number into 页数.
-std::atomic<unsigned> searchCount{0};
 
 // The keyword of 搜索内容框, or nothing (and the warning shown) when the box
 // is empty or holds its placeholder.
@@ -44,9 +40,9 @@ std::optional<std::string> CheckedKeyword(MainWindow& form) {
   return keyword;
 }
 
-void StartSearchJob(std::string provider, std::string url, int pageNumber) {
-  StartWorker([provider = std::move(provider), url = std::move(url), pageNumber,
-               search = searchCount.load()] { SearchJob(provider, url, pageNumber, search); });
+void StartSearchJob(SearchRequest request) {
+  request.search = StartedSearches();
+  StartWorker([request = std::move(request)] { SearchJob(request); });
 }
 
 }  // namespace
@@ -98,9 +94,12 @@ void StartSearch() {
   SearchProvider.Set(provider);
   form.超级列表框1.Clear();
   // A new search counts its pages from 1 again.
-  ++searchCount;
+  CountNewSearch();
   form.页数.SetText("1");
-  StartSearchJob(provider, FirstPageUrl(provider, encoded), 1);
+  SearchRequest request;
+  request.provider = provider;
+  request.encodedKeyword = encoded;
+  StartSearchJob(std::move(request));
 }
 
 void LoadMoreResults() {
@@ -114,31 +113,13 @@ void LoadMoreResults() {
   if (ProviderNumber(provider) == 0) return;
   // Past the largest number 页数 can stand for, the page stays the last one.
   const int pageNumber = static_cast<int>(std::min<long long>(next, std::numeric_limits<int>::max()));
-  StartSearchJob(provider, FurtherPageUrl(provider, encoded, std::to_string(next)), pageNumber);
-}
-
-void SearchJob(const std::string& provider, const std::string& url, int pageNumber, unsigned search) {
-  MainWindow& form = MainForm();
-  Text page;
-  {
-    // Held from before the fetch until the rows are in: a waiting job's rows
-    // go in after those of the job ahead of it. No window-thread handler
-    // takes this lock, so filling the list under it cannot deadlock.
-    std::lock_guard lock(SearchLock);
-    page = ResultPageText(HttpFetchBytes(url, {.kind = RequestKind::kSearchPage}));
-    ParseResultNames(provider, page, ResultNames);
-    ParseResultSizes(provider, page, ResultSizes);
-    ParseResultHashes(provider, page, ResultHashes);
-    FillResultList(form.超级列表框1, ResultNames, ResultSizes, ResultHashes);
-    // The page is listed: 加载更多BN asks for the one after it. A failed
-    // fetch leaves 页数, so the next click asks for this page again.
-    if (!page.empty() && search == searchCount.load()) form.页数.SetText(std::to_string(pageNumber));
-  }
-  form.搜索BN.SetEnabled(true);
-  form.提示框提示标签.SetText(kSearchLoadedText);
-  HidePromptLater();
-  form.搜索状态提示.SetText(kSearchDoneText);
-  form.加载更多BN.SetVisible(HasNextPageMarker(provider, page));
+  SearchRequest request;
+  request.provider = provider;
+  request.encodedKeyword = encoded;
+  request.firstPage = false;
+  request.furtherPage = std::to_string(next);
+  request.pageNumber = pageNumber;
+  StartSearchJob(std::move(request));
 }
 
 std::string SelectedResultLink() {

@@ -23,10 +23,6 @@ void StartSearch();
 std::string PickSearchProvider(int count);
 // 加载更多BN: the page after the one in 页数, at the latest search's provider.
 void LoadMoreResults();
-// Worker body: page `pageNumber` of one provider, under SearchLock until its
-// rows are in; then 页数 shows that number, unless search number `search`
-// (the count of searches started when the job was) is no longer the latest.
-void SearchJob(const std::string& provider, const std::string& url, int pageNumber, unsigned search);
 
 // The integer value of a text: its leading whole number, 0 when it has none.
 int PageNumberOf(std::string_view text);

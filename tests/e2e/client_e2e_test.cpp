@@ -215,6 +215,23 @@ TEST_F(ClientEndToEnd, SearchesAddsToTheCloudListsAndDeletes) {
   EXPECT_FALSE(window_.Cell("视频列表框", 0, 2).empty());
   Shot("video_list");
 
+  // "清空所有" asks first, in a box whose default button is No; No sends nothing.
+  ASSERT_TRUE(window_.PickFromRowMenu("视频列表框", 0, kVideoMenu, "清空所有"));
+  HWND question = window_.WaitForMessageBox("提示:", 10000);
+  ASSERT_NE(question, nullptr) << "no question before emptying the cloud folder";
+  const std::vector<std::string> texts = ClientWindow::BoxTexts(question);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "确定要删除云端全部 1 个文件吗？此操作不可恢复。"), texts.end());
+  EXPECT_EQ(ClientWindow::DefaultButton(question), IDNO);
+  Shot("clear_folder_question");
+  SendMessageW(GetDlgItem(question, IDNO), BM_CLICK, 0, 0);
+  ASSERT_TRUE(Wait([&] { return !IsWindow(question); }, 10000));
+  // The window answers again, and nothing went out.
+  const int listings = Sent("cloud-api", "/api/categorylist");
+  ASSERT_TRUE(window_.PickFromRowMenu("视频列表框", 0, kVideoMenu, "刷新列表"));
+  ASSERT_TRUE(Wait([&] { return Sent("cloud-api", "/api/categorylist") > listings; })) << RequestLog();
+  EXPECT_EQ(Sent("cloud-api", "/api/filemanager?opera=delete"), 0) << RequestLog();
+  EXPECT_EQ(window_.RowCount("视频列表框"), 1);
+
   ASSERT_TRUE(window_.PickFromRowMenu("视频列表框", 0, kVideoMenu, "删除文件"));
   ASSERT_TRUE(Wait([&] { return Sent("cloud-api", "/api/filemanager?opera=delete") == 1; })) << RequestLog();
   EXPECT_EQ(Sent("cloud-api", "/api/filemanager?opera=delete", "filelist=[\"%2FVexo%2F" + taskName + "\"]"),
@@ -242,6 +259,42 @@ TEST_F(ClientEndToEnd, SearchesAddsToTheCloudListsAndDeletes) {
 // pages do not load, and what can be observed is the address each play sends
 // the browser to (its host window's text), the page and the two controls'
 // states. Every play clears the web cache; the login (a cookie) survives it.
+TEST_F(ClientEndToEnd, ASearchFindsTheOneLiveProviderAndSaysSoWhenNoneAnswers) {
+  // Four providers down in four ways; whichever the client draws, the search
+  // ends at provider 3, and 加载更多 asks it.
+  ASSERT_EQ(Admin("/admin/set?service=provider1&key=status&value=503"), "ok");
+  ASSERT_EQ(Admin("/admin/set?service=provider2&key=no_rows&value=1"), "ok");
+  ASSERT_EQ(Admin("/admin/set?service=provider4&key=folder&value=/nonexistent/vexo-providers"), "ok");
+  ASSERT_EQ(Admin("/admin/set?service=provider5&key=status&value=500"), "ok");
+  ASSERT_NO_FATAL_FAILURE(StartClient());
+  ASSERT_TRUE(window_.Click("影片搜索BN"));
+  ASSERT_TRUE(window_.SetText("搜索内容框", "流浪地球"));
+  ASSERT_TRUE(window_.Click("搜索BN"));
+  ASSERT_TRUE(Wait([&] { return window_.RowCount("超级列表框1") > 0 && window_.Enabled("搜索BN"); }))
+      << RequestLog();
+  EXPECT_EQ(window_.RowCount("超级列表框1"), 4);
+  EXPECT_EQ(Sent("provider3", "/?keyword="), 1) << RequestLog();
+  ASSERT_TRUE(Wait([&] { return window_.Text("搜索状态提示") == "数据搜索完毕！如果搜索结果不满意，请重新搜索......"; }));
+  ASSERT_TRUE(Wait([&] { return window_.Shown("加载更多BN"); }));
+  Shot("search_fallback");
+  ASSERT_TRUE(window_.Click("加载更多BN"));
+  ASSERT_TRUE(Wait([&] { return Sent("provider3", "/?keyword=%E6%B5%81%E6%B5%AA%E5%9C%B0%E7%90%83&page=2") == 1; }))
+      << RequestLog();
+  ASSERT_TRUE(Wait([&] { return window_.Text("页数") == "2"; }));
+
+  // All five down: the status says the search failed, the page stays "1".
+  ASSERT_EQ(Admin("/admin/set?service=provider3&key=status&value=502"), "ok");
+  ASSERT_TRUE(window_.Click("搜索BN"));
+  ASSERT_TRUE(Wait([&] {
+    return window_.Text("搜索状态提示") == "数据搜索失败！搜索站点暂时无法访问，请稍后再试......" &&
+           window_.Enabled("搜索BN");
+  })) << RequestLog();
+  EXPECT_EQ(window_.RowCount("超级列表框1"), 0);
+  EXPECT_EQ(window_.Text("页数"), "1");
+  Shot("search_failed");
+  ASSERT_NO_FATAL_FAILURE(CloseClient());
+}
+
 TEST_F(ClientEndToEnd, PlaysFromTheAddressBoxTheResultsTheFavouritesAndTheVideoList) {
   ASSERT_EQ(Admin("/admin/set?service=cloud-api&key=add_file&value=%2Fmovies%2Fa%20b.mp4%7C1048576%7C0f1e"),
             "ok");

@@ -16,6 +16,7 @@ endif()
 if(TARGET vexo_sandbox_lib AND TARGET vexo_search_page)
   vexo_add_test(search_page_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/search/search_actions_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/search/search_fallback_test.cpp
     LIBS vexo_search_page vexo_play vexo_app_core vexo_form vexo_ui_headless vexo_sandbox_lib
     NATIVE_ONLY)
   set_tests_properties(search_page_test PROPERTIES RESOURCE_LOCK vexo_sandbox_ports)

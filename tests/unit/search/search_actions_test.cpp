@@ -1,7 +1,7 @@
 // The search page against the sandbox's providers, driven as a user would on
 // the headless backend: searches per provider, load more, the keyword checks,
-// overlapping searches, a failed fetch, the result menu and the states of the
-// buttons and labels.
+// overlapping searches, the result menu and the states of the buttons and
+// labels.
 #include "search/search_actions.h"
 
 #include <gtest/gtest.h>
@@ -23,82 +23,10 @@
 #include "search/search_hooks.h"
 #include "search/search_seams.h"
 #include "ui/headless/headless.h"
+#include "search_page_fixture.h"
 
 namespace vexo {
 namespace {
-
-namespace hl = ui::headless;
-
-// "流浪 地球-1.x" percent-encoded in UTF-8: letters, digits, "-" and "." stay.
-constexpr const char* kKeyword = "流浪 地球-1.x";
-constexpr const char* kEncoded = "%E6%B5%81%E6%B5%AA%20%E5%9C%B0%E7%90%83-1.x";
-
-class SearchPage : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(ui::InitWindowThread());
-    InitGlobals();
-    BindSearchHandlers(MainForm());
-    ASSERT_TRUE(MainForm().Load());
-    sandbox = new sandbox::Sandbox(sandbox::SandboxOptions{});
-    ASSERT_TRUE(sandbox->Start());
-  }
-  static void TearDownTestSuite() {
-    sandbox->Stop();
-    delete sandbox;
-  }
-  void SetUp() override {
-    sandbox->Reset();
-    PinSearchProvider("");
-    SearchProvider.Clear();
-    CurrentLink.Clear();
-    StartAddTaskHook = nullptr;
-    form.超级列表框1.Clear();
-    form.搜索内容框.SetText("");
-    form.搜索状态提示.SetText("");
-    form.页数.SetText("1");
-    form.加载更多BN.Hide();
-    form.提示框.Hide();
-    form.A高级选择夹.SetCurrentPage(1);
-  }
-  void TearDown() override { WaitForJobs(); }
-
-  // Starts a search with the provider pinned, as a click on 搜索BN.
-  void Search(const char* provider, const char* keyword = kKeyword) {
-    form.搜索内容框.SetText(keyword);
-    PinSearchProvider(provider);
-    ASSERT_TRUE(hl::Click(form.搜索BN));
-    Remember();
-  }
-  void Remember() {
-    std::lock_guard lock(WorkerThreadMutex);
-    jobs.push_back(WorkerThread);
-  }
-  void WaitForJobs() {
-    ASSERT_TRUE(hl::RunUntil(
-        [this] {
-          for (const auto& job : jobs)
-            if (job.Running()) return false;
-          return true;
-        },
-        20000));
-    jobs.clear();
-  }
-  std::vector<std::string> Targets(const std::string& service) {
-    std::vector<std::string> targets;
-    for (const auto& r : sandbox->Log().All())
-      if (r.service == service) targets.push_back(r.target);
-    return targets;
-  }
-  std::string Row(int row) {
-    const ui::ListView& l = form.超级列表框1;
-    return l.Cell(row, 0) + "|" + l.Cell(row, 1) + "|" + l.Cell(row, 2) + "|" + l.Cell(row, 3);
-  }
-
-  static inline sandbox::Sandbox* sandbox = nullptr;
-  MainWindow& form = MainForm();
-  std::vector<platform::ThreadRef> jobs;
-};
 
 TEST_F(SearchPage, EachProvidersFirstPageFillsTheListCellByCell) {
   struct Case {
@@ -297,18 +225,6 @@ TEST_F(SearchPage, OverlappingSearchesEachListTheirOwnPageInTurn) {
   EXPECT_EQ(Targets("provider1"), std::vector<std::string>{std::string("/search/") + kEncoded + "/"});
   EXPECT_EQ(Targets("provider2"), std::vector<std::string>{"/search/Avengers"});
   EXPECT_EQ(SearchProvider.Get(), "2");
-}
-
-TEST_F(SearchPage, AFailedFetchListsNothingAndHidesLoadMore) {
-  form.加载更多BN.Show();
-  sandbox->Find("provider4")->Set("folder", "/nonexistent/vexo-providers");
-  Search("4");
-  WaitForJobs();
-  EXPECT_EQ(form.超级列表框1.RowCount(), 0);
-  EXPECT_TRUE(form.搜索BN.Enabled());
-  EXPECT_EQ(form.提示框提示标签.Text(), kSearchLoadedText);
-  EXPECT_EQ(form.搜索状态提示.Text(), kSearchDoneText);
-  EXPECT_FALSE(form.加载更多BN.Visible());
 }
 
 TEST_F(SearchPage, TheResultMenuActsOnTheSelectedRow) {
