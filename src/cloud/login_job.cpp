@@ -1,5 +1,7 @@
 #include "cloud/login_job.h"
 
+#include <atomic>
+
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "app/now_stamp.h"
@@ -10,6 +12,7 @@
 #include "cloud/login_answer.h"
 #include "cloud/login_request.h"
 #include "cloud/login_token.h"
+#include "ui/window_thread.h"
 #include "web/extract.h"
 #include "web/http.h"
 
@@ -106,13 +109,19 @@ void LoginJob() {
   HidePromptLater();
 }
 
-// Also the click on the picture, on the window thread: both requests are
-// of the short picture kind, so a stalling passport holds the window only that long.
 void FetchLoginCaptcha() {
+  // Counts the fetches begun: when clicks overlap, the code string and the
+  // picture shown are both those of the latest one, never a mix.
+  static std::atomic<unsigned> fetches{0};
+  const unsigned fetch = ++fetches;
   const Text answer = FetchText(CaptchaCodeUrl(LoginToken.Get(), NowStamp()), {.kind = RequestKind::kPicture});
   const Text codeString = TextBetween(answer, "captchaservice", "\"");
-  LoginCodeString.Set(codeString);
-  MainForm().画板2.SetBackgroundImage(FetchBytes(CaptchaImageUrl(codeString), {.kind = RequestKind::kPicture}));
+  const Bytes picture = FetchBytes(CaptchaImageUrl(codeString), {.kind = RequestKind::kPicture});
+  ui::RunOnWindowThread([&] {
+    if (fetch != fetches.load()) return;
+    LoginCodeString.Set(codeString);
+    MainForm().画板2.SetBackgroundImage(picture);
+  });
 }
 
 void SetPassportTransport(TransportFactory factory) {
@@ -122,7 +131,8 @@ void SetPassportTransport(TransportFactory factory) {
 void BindLoginHandlers(MainWindow& form) {
   form.登录百度BN.onClick = [] { StartWorker(LoginJob); };
   form.注册百度BN.onClick = OpenRegistrationPage;
-  form.画板2.onMouseDown = FetchLoginCaptcha;
+  // A new picture on a worker: a stalling passport never holds the window.
+  form.画板2.onMouseDown = [] { StartWorker(FetchLoginCaptcha); };
 }
 
 }  // namespace vexo

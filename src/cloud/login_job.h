@@ -9,8 +9,9 @@ class MainWindow;
 
 // Worker body started by a click of 登录百度BN.
 void LoginJob();
-// Fetches a new captcha code string and shows its picture in 画板2; on a
-// worker after code "257", on the window thread after a click of 画板2.
+// Fetches a new captcha code string and shows its picture in 画板2; on the
+// login job's worker after code "257", on a worker of its own after a click
+// of 画板2. Of overlapping fetches the one begun last is shown.
 void FetchLoginCaptcha();
 
 // The transport of the passport requests: the platform's when none is set.

@@ -4,6 +4,7 @@
 #include "app/pages.h"
 #include "app/prompt.h"
 #include "app/workers.h"
+#include "cloud/deletion_batch.h"
 #include "cloud/offline_rows.h"
 #include "cloud/offline_session.h"
 #include "cloud/tasks_request.h"
@@ -37,23 +38,41 @@ void FillTaskList(const std::vector<TaskRow>& rows, ListFillOrder::Ticket ticket
   });
 }
 
-void PostTaskRequest(const Text& body) { PostWithSessionCookies(TaskServiceUrl(), body); }
+DeletionQueue& TaskDeletions() {
+  static DeletionQueue queue;
+  return queue;
+}
 
-// A row without a task id (the answer gave none) sends nothing: a request
-// without an id names no task.
-void CancelAndDelete(const Text& id, bool cancelFirst) {
-  if (id.empty()) return;
-  if (cancelFirst) PostTaskRequest(CancelTaskBody(id));
-  PostTaskRequest(DeleteTaskBody(id));
+// The requests for one row. A row without a task id (the answer gave none)
+// sends nothing: a request without an id names no task.
+DeletionRequests TaskDeletion(const Text& id, bool cancelFirst) {
+  if (id.empty()) return {};
+  DeletionRequests bodies;
+  if (cancelFirst) bodies.push_back(CancelTaskBody(id));
+  bodies.push_back(DeleteTaskBody(id));
+  return bodies;
+}
+
+// The rows are read here, on the window thread; the requests and the reload
+// run on a worker, so that the window keeps answering however slow the
+// service is.
+void DeleteTasks(std::vector<DeletionRequests> rows) {
+  std::erase_if(rows, [](const DeletionRequests& r) { return r.empty(); });
+  if (rows.empty()) {
+    RefreshTaskList();
+    return;
+  }
+  StartDeletions(TaskDeletions(), TaskServiceUrl(), std::move(rows), TaskListJob);
 }
 
 // Every row whose status is `status`, from the top one to the last, counted once.
 void DeleteTasksWithStatus(const char* status, bool cancelFirst) {
   ui::ListView& list = MainForm().离线列表框;
-  const int rows = list.RowCount();
-  for (int row = 0; row < rows; ++row)
-    if (list.Cell(row, kTaskStatus) == status) CancelAndDelete(list.Cell(row, kTaskId), cancelFirst);
-  RefreshTaskList();
+  const int count = list.RowCount();
+  std::vector<DeletionRequests> rows;
+  for (int row = 0; row < count; ++row)
+    if (list.Cell(row, kTaskStatus) == status) rows.push_back(TaskDeletion(list.Cell(row, kTaskId), cancelFirst));
+  DeleteTasks(std::move(rows));
 }
 
 }  // namespace
@@ -81,8 +100,7 @@ void DeleteSelectedTask() {
   ui::ListView& list = MainForm().离线列表框;
   const int row = list.Selection();
   if (list.Cell(row, kTaskKey).empty()) return;
-  CancelAndDelete(list.Cell(row, kTaskId), list.Cell(row, kTaskStatus) == kTaskUnfinished);
-  RefreshTaskList();
+  DeleteTasks({TaskDeletion(list.Cell(row, kTaskId), list.Cell(row, kTaskStatus) == kTaskUnfinished)});
 }
 
 void DeleteFinishedTasks() { DeleteTasksWithStatus(kTaskFinished, false); }

@@ -3,8 +3,8 @@
 #include "app/main_window.h"
 #include "app/prompt.h"
 #include "app/workers.h"
+#include "cloud/deletion_batch.h"
 #include "cloud/offline_rows.h"
-#include "cloud/offline_session.h"
 #include "cloud/videos_list.h"
 #include "platform/messagebox.h"
 #include "ui/window_thread.h"
@@ -38,6 +38,13 @@ void FillVideoList(const std::vector<VideoRow>& rows, ListFillOrder::Ticket tick
   });
 }
 
+// Deletions run on a worker, one batch after another: the window keeps
+// answering however slow the service is.
+DeletionQueue& VideoDeletions() {
+  static DeletionQueue queue;
+  return queue;
+}
+
 }  // namespace
 
 void VideoListJob() {
@@ -59,8 +66,11 @@ void DeleteCloudFile() {
   // A row without a path (the answer gave none) sends nothing: an empty path
   // must never reach a deletion.
   const std::string path = list.Cell(row, kVideoPath);
-  if (!path.empty()) PostWithSessionCookies(FileDeleteUrl(), FileDeleteBody(path));
-  RefreshVideoList();
+  if (path.empty()) {
+    RefreshVideoList();
+    return;
+  }
+  StartDeletions(VideoDeletions(), FileDeleteUrl(), {{FileDeleteBody(path)}}, VideoListJob);
 }
 
 void ClearCloudFolder() {
@@ -68,8 +78,7 @@ void ClearCloudFolder() {
   // not cost that.
   if (!platform::AskYesNoDefaultNo(ClearFolderQuestion(MainForm().视频列表框.RowCount()), kClearFolderCaption))
     return;
-  PostWithSessionCookies(FileDeleteUrl(), ClearFolderBody());
-  RefreshVideoList();
+  StartDeletions(VideoDeletions(), FileDeleteUrl(), {{ClearFolderBody()}}, VideoListJob);
 }
 
 }  // namespace vexo

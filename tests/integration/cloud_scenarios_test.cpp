@@ -447,6 +447,42 @@ TEST_F(CloudScenario, TasksWithoutAStatusAreFinishedAndDeletedWithThem) {
                                                           std::string(kTaskListBody)}));
 }
 
+TEST_F(CloudScenario, DeletionsRunOffTheWindowThreadOneBatchAfterAnother) {
+  MainWindow& form = MainForm();
+  const std::string hashes[] = {kHashA, kHashB, kHashC, "1111111111111111111111111111111111111111",
+                                "2222222222222222222222222222222222222222"};
+  for (const std::string& hash : hashes) AddTaskDirectly(hash);
+  Cloud().Set("finish", "all");
+  form.B我的影片选择夹.SetCurrentPage(kPageOffline);
+  WaitFor([&] { return form.离线列表框.RowCount() == 5 && PromptHidden(); });
+  std::vector<std::string> ids;
+  for (int row = 0; row < 5; ++row) ids.push_back(form.离线列表框.Cell(row, 3));
+
+  // Every answer of the service now takes 300 ms: the handler returns before
+  // the first of them, and the prompt box tells how far the batch is.
+  ClearLog();
+  Cloud().Set("delay_ms", "300");
+  ASSERT_TRUE(hl::RightClickRow(form.离线列表框, -1));
+  ASSERT_TRUE(hl::PickMenuItem("删除已完成"));
+  EXPECT_LE(sandbox_->Log().Count("delete_task"), 1);
+  WaitFor([] { return Caption() == "正在删除 1/5" || Caption() == "正在删除 2/5"; });
+  EXPECT_TRUE(form.提示框.Visible());
+  // A deletion picked meanwhile waits for the batch: never interleaved.
+  ASSERT_TRUE(hl::RightClickRow(form.离线列表框, 4));
+  ASSERT_TRUE(hl::PickMenuItem("删除此文件"));
+  WaitFor([&] { return Requests("cloud_dl") >= 8 && PromptHidden(); });
+  const std::vector<std::string> bodies = Bodies("cloud_dl");
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(bodies[row], "method=delete_task&task_id=" + ids[row]) << row;
+  // The single deletion's request comes after all five of the batch.
+  const std::string single = "method=delete_task&task_id=" + ids[4];
+  EXPECT_EQ(std::count(bodies.begin(), bodies.end(), single), 2);
+  const auto last = std::find(bodies.rbegin(), bodies.rend(), single);
+  EXPECT_GE(bodies.rend() - last - 1, 5);
+  EXPECT_EQ(std::count(bodies.begin(), bodies.end(), std::string(kTaskListBody)), 2);
+  EXPECT_EQ(form.离线列表框.RowCount(), 0);
+  Cloud().Set("delay_ms", "0");
+}
+
 TEST_F(CloudScenario, NoPermissionLeadsToTheLoginPageAndKeepsTheRows) {
   MainWindow& form = MainForm();
   AddTaskDirectly(kHashA);

@@ -172,12 +172,44 @@ TEST_F(LoginFlow, CaptchaIsShownAndAClickOnItFetchesANewOne) {
   ASSERT_EQ(first.size(), 40u);
   EXPECT_EQ(hl::Describe(Form().画板2).find("image=none"), std::string::npos) << hl::Describe(Form().画板2);
 
+  // Fetched on a worker while the window goes on: the new code and its
+  // picture arrive together.
   ASSERT_TRUE(hl::Click(Form().画板2));
+  ASSERT_TRUE(hl::RunUntil([&] { return LoginCodeString.Get() != first; }, 20000));
   const std::string second = LoginCodeString.Get();
   EXPECT_EQ(second.size(), 40u);
   EXPECT_NE(second, first);
   EXPECT_EQ(sandbox_->Log().Count("/cgi-bin/genimage?captchaservice" + second), 1);
   EXPECT_EQ(hl::Describe(Form().画板2).find("image=none"), std::string::npos);
+}
+
+TEST_F(LoginFlow, AStallingPassportNeverHoldsTheWindowAndTheLastClickWins) {
+  Passport().Set("captchaAfter", "0");
+  Fill("vexo", "vexo123");
+  ClickLogin();
+  const std::string first = LoginCodeString.Get();
+  ASSERT_EQ(first.size(), 40u);
+  // Each answer now takes 400 ms: two requests a picture. The click returns
+  // before the first of them is answered.
+  Passport().Set("delay_ms", "400");
+  const int before = sandbox_->Log().Count("reggetcodestr");
+  ASSERT_TRUE(hl::Click(Form().画板2));
+  ASSERT_TRUE(hl::Click(Form().画板2));
+  EXPECT_EQ(LoginCodeString.Get(), first);
+  // The second click's fetch is the latest worker: once it has ended, what
+  // it fetched is shown, whenever the first one ends.
+  ASSERT_TRUE(hl::RunUntil(
+      [] {
+        std::lock_guard lock(WorkerThreadMutex);
+        return !WorkerThread.Running();
+      },
+      20000));
+  EXPECT_NE(LoginCodeString.Get(), first);
+  EXPECT_EQ(sandbox_->Log().Count("reggetcodestr"), before + 2);
+  // The code string shown is one whose picture was fetched.
+  const std::string shown = LoginCodeString.Get();
+  EXPECT_EQ(sandbox_->Log().Count("/cgi-bin/genimage?captchaservice" + shown), 1);
+  Passport().Set("delay_ms", "0");
 }
 
 TEST_F(LoginFlow, SuccessAfterACaptchaSignsInAndRemembersTheAccount) {

@@ -2,11 +2,8 @@
 
 #include <httplib.h>
 
-#include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "sandbox/sandbox.h"
 #include "sandbox/services.h"
@@ -28,9 +25,6 @@ constexpr AddressScheme kSchemes[] = {
     {"/s/?q=", "&f=_all&m=yes", "/s/index.php?q=", "&m=&f=_all&s=&p=", R"(/s/(index\.php)?)"},
     {"/search/", "", "/search/", "/", R"(/search/[\s\S]*)"},
 };
-
-// Bounds a scripted delay: a test's server thread never sleeps for long.
-constexpr int kLongestDelayMs = 60'000;
 
 // An encoded keyword holds no "/", "&" or "?".
 size_t KeywordEnd(std::string_view rest) {
@@ -98,10 +92,8 @@ void ProviderService::AddRoutes(httplib::Server& server) {
   if (number_ < 1 || number_ > static_cast<int>(std::size(kSchemes))) return;
   server.Get(
       std::string(kSchemes[number_ - 1].route), [this](const httplib::Request& req, httplib::Response& res) {
-        // A provider having a bad day, as the admin API sets it: late, an
-        // error status, or a page on which no result is listed.
-        if (const int delay = SettingNumber("delay_ms"); delay > 0)
-          std::this_thread::sleep_for(std::chrono::milliseconds(std::min(delay, kLongestDelayMs)));
+        // A provider having a bad day, as the admin API sets it: an error
+        // status, or a page on which no result is listed.
         if (const int status = SettingNumber("status"); status != 0 && status != 200) {
           res.status = status;
           res.set_content("<html><body>Service Unavailable</body></html>", "text/html");
@@ -142,16 +134,6 @@ void ProviderService::SetStartFolder(const std::filesystem::path& folder) {
   std::lock_guard lock(folderMutex_);
   startFolder_ = folder;
   folder_ = folder;
-}
-
-int ProviderService::SettingNumber(std::string_view key) const {
-  const std::string text = Setting(key);
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9' || value > 100'000'000) return 0;
-    value = value * 10 + (c - '0');
-  }
-  return value;
 }
 
 std::filesystem::path ProviderService::Folder() const {

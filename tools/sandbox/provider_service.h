@@ -2,9 +2,8 @@
 // provider with a page per file, DIR/<provider number>/<page number>.html,
 // so that new page layouts can be dropped in without rebuilding anything.
 // The keyword does not choose the file; a page without a file answers 404.
-// Admin keys for a provider having a bad day: "delay_ms" (answers that late),
-// "status" (answers every page with that error status), "no_rows" = "1" (a
-// page that lists nothing).
+// Admin keys for a provider having a bad day: "status" (answers every page
+// with that error status), "no_rows" = "1" (a page that lists nothing).
 #pragma once
 
 #include <filesystem>
@@ -37,9 +36,6 @@ class ProviderService : public Service {
   int Number() const { return number_; }
 
  private:
-  // A whole-number setting; 0 when unset or not a number.
-  int SettingNumber(std::string_view key) const;
-
   int number_;
   mutable std::mutex folderMutex_;
   std::filesystem::path startFolder_, folder_;

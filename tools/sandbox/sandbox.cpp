@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "sandbox/lab_routes.h"
@@ -18,6 +20,10 @@ struct Sandbox::Running {
 };
 
 namespace {
+
+// The admin key that makes a service slow, and the longest it may be told.
+constexpr std::string_view kDelayKey = "delay_ms";
+constexpr int kLongestDelayMs = 60'000;
 
 std::string HeaderLines(const httplib::Headers& headers) {
   std::string text;
@@ -99,6 +105,10 @@ bool Sandbox::Start() {
     server.set_pre_routing_handler([this, s](const httplib::Request& req, httplib::Response& res) {
       // Logged on arrival, to keep the order; the body is not read yet.
       pendingBody = log_.Add({s->Name(), req.method, req.target, HeaderLines(req.headers), req.body});
+      // A slow service: every answer of it comes this late ("delay_ms"),
+      // bounded so that a test's server thread never sleeps for long.
+      if (const int delay = s->SettingNumber(kDelayKey); delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(delay, kLongestDelayMs)));
       std::optional<ScriptedAnswer> answer = scripts_.Take(s->Name(), PathOf(req.path));
       if (!answer) return httplib::Server::HandlerResponse::Unhandled;
       res.status = answer->status;

@@ -34,7 +34,8 @@ class Service {
     settings_.clear();
   }
   // A named value of the service's state, set through the admin API
-  // ("/admin/set?service=...&key=...&value=...") or by a test.
+  // ("/admin/set?service=...&key=...&value=...") or by a test. Every service
+  // takes "delay_ms": each of its answers then comes that late.
   virtual void Set(std::string_view key, std::string_view value) {
     std::lock_guard lock(settingsMutex_);
     settings_[std::string(key)] = std::string(value);
@@ -43,6 +44,13 @@ class Service {
     std::lock_guard lock(settingsMutex_);
     const auto it = settings_.find(std::string(key));
     return it == settings_.end() ? std::string(fallback) : it->second;
+  }
+  // A setting that is a whole number of at most nine digits; 0 when unset or
+  // anything else.
+  int SettingNumber(std::string_view key) const {
+    const std::string text = Setting(key);
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return std::stoi(text);
   }
 
  private:
