@@ -284,6 +284,7 @@ TEST_F(ClientEndToEnd, ASearchFindsTheOneLiveProviderAndSaysSoWhenNoneAnswers) {
 
   // All five down: the status says the search failed, the page stays "1".
   ASSERT_EQ(Admin("/admin/set?service=provider3&key=status&value=502"), "ok");
+  ASSERT_EQ(Admin("/admin/set?service=provider2&key=status&value=500"), "ok");
   ASSERT_TRUE(window_.Click("搜索BN"));
   ASSERT_TRUE(Wait([&] {
     return window_.Text("搜索状态提示") == "数据搜索失败！搜索站点暂时无法访问，请稍后再试......" &&

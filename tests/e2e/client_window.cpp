@@ -308,8 +308,13 @@ std::vector<std::string> ClientWindow::BoxTexts(HWND box) {
 }
 
 int ClientWindow::DefaultButton(HWND box) {
-  const LRESULT id = SendMessageW(box, DM_GETDEFID, 0, 0);
-  return HIWORD(id) == DC_HASDEFID ? LOWORD(id) : 0;
+  // The button drawn as the default, which Enter presses (Wine's message box
+  // answers DM_GETDEFID with IDOK whatever its buttons).
+  for (int id : {IDOK, IDCANCEL, IDYES, IDNO}) {
+    HWND button = GetDlgItem(box, id);
+    if (button && (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return id;
+  }
+  return 0;
 }
 
 bool ClientWindow::Screenshot(const std::string& path) const {

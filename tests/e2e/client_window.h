@@ -53,7 +53,7 @@ class ClientWindow {
 
   // The message box with this caption that the client shows, once it shows
   // (null when none came within the time), the texts of its controls, and
-  // the id of its default button (0 when it has none).
+  // the id of the button drawn as its default (0 when none is).
   HWND WaitForMessageBox(std::string_view caption, int milliseconds) const;
   static std::vector<std::string> BoxTexts(HWND box);
   static int DefaultButton(HWND box);
