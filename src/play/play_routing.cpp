@@ -6,7 +6,7 @@
 #include "app/pages.h"
 #include "app/prompt.h"
 #include "app/result_link.h"
-#include "platform/web_cache.h"
+#include "play/web_cache_clearing.h"
 #include "web/encoding.h"
 #include "web/text.h"
 
@@ -41,14 +41,20 @@ std::string CloudPlayerUrl() {
 }
 
 void PlayCurrentLink() {
+  // Counts the plays begun: one begun while this one waits for the cache is
+  // the one the browser shows.
+  static unsigned plays = 0;
+  const unsigned play = ++plays;
   MainWindow& form = MainForm();
   form.判断状态.SetText("");
   form.正在播放BN.Show();
-  platform::ClearWebCacheExceptCookies();
+  const std::string link = CurrentLink.Get();
+  const std::string mode = PlayMode.Get();
+  ClearWebCacheAnswering();
+  if (play != plays) return;
   // Already on page 3: no page change, so the page-change handling is not run again.
   form.A高级选择夹.SetCurrentPage(kPageNowPlaying);
-  const std::string link = CurrentLink.Get();
-  if (PlayMode.Get() == kPlayModeCloud) {
+  if (mode == kPlayModeCloud) {
     form.载入图片框.Hide();
     form.正在播放浏览器.Show();
     form.正在播放浏览器.Navigate(link);
