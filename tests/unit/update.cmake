@@ -44,7 +44,7 @@ target_link_libraries(update_sleeper PRIVATE vexo_options)
 vexo_add_test(update_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/update_rules_test.cpp ${CMAKE_CURRENT_LIST_DIR}/update_signature_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/update_process_test.cpp ${CMAKE_CURRENT_LIST_DIR}/update_swap_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/update_der_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/update_der_test.cpp ${CMAKE_CURRENT_LIST_DIR}/update_pe_image_test.cpp
   LIBS vexo_updater vexo_ui_headless)
 target_compile_definitions(update_test PRIVATE VEXO_SIGNED_TEST_DIR="${VEXO_SIGNED_TEST_DIR}"
                                                VEXO_SLEEPER="$<TARGET_FILE:update_sleeper>"

@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "platform/held_file.h"
 #include "test_paths.h"
 #include "update/updater/code_signature.h"
+#include "update/updater/pe_image.h"
 #include "update/updater/pe_layout.h"
 
 namespace vexo {
@@ -89,11 +92,19 @@ std::string EntryLength(std::string file, std::uint32_t length) {
 // A whole program's worth of bytes that no digest covers.
 const std::string kPayload = "MZ" + std::string(4096, 'P');
 
+// What the updater takes in place of a client of version `running`.
+bool Accepted(const std::filesystem::path& path, const std::optional<FileVersion>& running) {
+  platform::HeldFile held;
+  return held.Open(GbkPath(path)) && IsAcceptableUpdate(held, running);
+}
+
 // Every way a downloaded program can come, as one table that both builds
 // judge alike: natively the OpenSSL check, under Wine WinVerifyTrust and
 // our own checks. The signed copies come from osslsigncode (signed at build
 // time with the test keys and its own time-stamp authority, which stamps
-// 2017 or 2019); the crafted ones are made here from the vendor-signed copy.
+// 2017 or 2019; tools/codesign/sign-test-programs.sh says how each is
+// made); the crafted ones are made here from the vendor-signed copy. The
+// running client has the version of the signed copy.
 TEST(CodeSignature, OneTableOfSignedCraftedAndRefusedPrograms) {
   ASSERT_TRUE(std::filesystem::exists(kSigned / "sample-signed.exe"))
       << "the signed test programs were not made";
@@ -103,6 +114,8 @@ TEST(CodeSignature, OneTableOfSignedCraftedAndRefusedPrograms) {
   const Table table = TableOf(good);
   ASSERT_EQ(table.offset + ((table.length + 7) / 8 * 8), good.size());
   const std::size_t padding = (table.length + 7) / 8 * 8 - table.length;
+  const std::optional<FileVersion> running = ReadPeFileVersion(good);
+  ASSERT_TRUE(running.has_value()) << "the signed test program has no version resource";
   static const struct {
     const char* file;
     bool accepted;
@@ -122,6 +135,10 @@ TEST(CodeSignature, OneTableOfSignedCraftedAndRefusedPrograms) {
       {"sample-expired.exe", false, "signer expired, no time stamp"},
       {"sample-expired-late-stamped.exe", false, "signer expired, time-stamped after it expired"},
       {"sample-expired-stamped-tampered.exe", false, "time-stamped, one byte of the image changed"},
+      {"sample-dll.exe", false, "a DLL (x64, GUI), signed by the vendor"},
+      {"sample-console.exe", false, "an x64 console program, signed by the vendor"},
+      {"sample-pe32.exe", false, "a 32-bit (i386) GUI program, signed by the vendor"},
+      {"sample-older.exe", false, "signed by the vendor, its version resource one lower than the client's"},
       {"no-such-file.exe", false, "missing"},
   };
   const struct {
@@ -144,11 +161,16 @@ TEST(CodeSignature, OneTableOfSignedCraftedAndRefusedPrograms) {
   std::filesystem::create_directories(dir);
   for (const auto& c : kCrafted) {
     std::ofstream(dir / (std::string(c.name) + ".exe"), std::ios::binary) << c.bytes;
-    EXPECT_EQ(IsVendorSigned(GbkPath(dir / (std::string(c.name) + ".exe"))), c.accepted)
-        << "crafted " << c.name;
+    EXPECT_EQ(Accepted(dir / (std::string(c.name) + ".exe"), running), c.accepted) << "crafted " << c.name;
   }
-  for (const auto& c : kFiles)
-    EXPECT_EQ(IsVendorSigned(GbkPath(kSigned / c.file)), c.accepted) << c.file << ": " << c.why;
+  for (const auto& c : kFiles) {
+    EXPECT_EQ(Accepted(kSigned / c.file, running), c.accepted) << c.file << ": " << c.why;
+    // IsVendorSigned judges the file alone: the older release is signed.
+    const bool older = std::string_view(c.file) == "sample-older.exe";
+    EXPECT_EQ(IsVendorSigned(GbkPath(kSigned / c.file)), c.accepted || older) << c.file << ": " << c.why;
+  }
+  // With no version known for the running client, the older release is taken.
+  EXPECT_TRUE(Accepted(kSigned / "sample-older.exe", std::nullopt));
   std::filesystem::remove_all(dir);
 }
 

@@ -213,12 +213,10 @@ std::optional<std::time_t> TimeStamp(PKCS7_SIGNER_INFO* info) {
 
 }  // namespace
 
-bool IsVendorSigned(const platform::HeldFile& held) {
-  const std::optional<std::string> file = held.ReadAll();
-  if (!file) return false;
-  const auto layout = ReadPeSignatureLayout(*file);
+bool HasVendorSignature(const platform::HeldFile&, const std::string& file) {
+  const auto layout = ReadPeSignatureLayout(file);
   if (!layout) return false;
-  const std::string_view blob = PeSignatureBlob(*file, *layout);
+  const std::string_view blob = PeSignatureBlob(file, *layout);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(blob.data());
   Pkcs7Ptr p7(blob.empty() ? nullptr : d2i_PKCS7(nullptr, &p, static_cast<long>(blob.size())));
   if (!p7) return false;
@@ -227,7 +225,7 @@ bool IsVendorSigned(const platform::HeldFile& held) {
   if (!indirect || !info) return false;
   const EVP_MD* signerDigest = EVP_get_digestbyobj(info->digest_alg->algorithm);
   if (!IsStrongDigest(signerDigest)) return false;
-  const auto digest = ImageDigest(*file, *layout, indirect->md);
+  const auto digest = ImageDigest(file, *layout, indirect->md);
   if (!digest || *digest != indirect->digest) return false;
   StorePtr roots = TrustedRoots();
   if (!roots) return false;

@@ -261,10 +261,10 @@ class TrustCheck {
 
 }  // namespace
 
-bool IsVendorSigned(const platform::HeldFile& held) {
-  const std::optional<std::string> file = held.ReadAll();
-  if (!file || !ReadPeSignatureLayout(*file)) return false;
-  const TrustCheck check(platform::ToFsPath(held.Path()).wstring(), reinterpret_cast<HANDLE>(held.NativeHandle()));
+bool HasVendorSignature(const platform::HeldFile& held, const std::string& file) {
+  if (!ReadPeSignatureLayout(file)) return false;
+  const TrustCheck check(platform::ToFsPath(held.Path()).wstring(),
+                         reinterpret_cast<HANDLE>(held.NativeHandle()));
   CRYPT_PROVIDER_SGNR* signer = check.OnlySigner();
   if (!signer || !signer->psSigner || !IsStrongDigest(check.ImageDigestAlgorithm()) ||
       !IsStrongDigest(signer->psSigner->HashAlgorithm.pszObjId))
