@@ -77,6 +77,12 @@ std::string SecondEntry(std::string file, const std::string& payload) {
   return file;
 }
 
+// The optional header's CheckSum set to `value`.
+std::string Checksum(std::string file, std::uint32_t value) {
+  PutU32(file, U32At(file, 0x3c) + 24 + 64, value);
+  return file;
+}
+
 // The last padding byte after the signature made non-zero.
 std::string DirtyPadding(std::string file) {
   file.back() = 'X';
@@ -102,7 +108,7 @@ bool Accepted(const std::filesystem::path& path, const std::optional<FileVersion
 // judge alike: natively the OpenSSL check, under Wine WinVerifyTrust and
 // our own checks. The signed copies come from osslsigncode (signed at build
 // time with the test keys and its own time-stamp authority, which stamps
-// 2017 or 2019; tools/codesign/sign-test-programs.sh says how each is
+// 2017, 2019 or 2041; tools/codesign/sign-test-programs.sh says how each is
 // made); the crafted ones are made here from the vendor-signed copy. The
 // running client has the version of the signed copy.
 TEST(CodeSignature, OneTableOfSignedCraftedAndRefusedPrograms) {
@@ -116,6 +122,8 @@ TEST(CodeSignature, OneTableOfSignedCraftedAndRefusedPrograms) {
   const std::size_t padding = (table.length + 7) / 8 * 8 - table.length;
   const std::optional<FileVersion> running = ReadPeFileVersion(good);
   ASSERT_TRUE(running.has_value()) << "the signed test program has no version resource";
+  const std::uint32_t checksum = U32At(good, U32At(good, 0x3c) + 24 + 64);
+  ASSERT_NE(checksum, 0u) << "the signer wrote no checksum";
   static const struct {
     const char* file;
     bool accepted;
@@ -139,6 +147,17 @@ TEST(CodeSignature, OneTableOfSignedCraftedAndRefusedPrograms) {
       {"sample-console.exe", false, "an x64 console program, signed by the vendor"},
       {"sample-pe32.exe", false, "a 32-bit (i386) GUI program, signed by the vendor"},
       {"sample-older.exe", false, "signed by the vendor, its version resource one lower than the client's"},
+      {"sample-ca.exe", false, "the vendor's key in a CA certificate (CA:TRUE, keyCertSign)"},
+      {"sample-ca-flag.exe", false, "the vendor's key in a CA certificate (CA:TRUE only)"},
+      {"sample-certsign-too.exe", false, "the vendor's key, end entity, but also keyCertSign"},
+      {"sample-pathlen.exe", false, "the vendor's key below a CA under one with pathlen 0"},
+      {"sample-name-constraint.exe", false, "the vendor's key outside its CA's permitted names"},
+      {"sample-future-stamped.exe", false, "signer valid from 2040, time-stamped in 2041"},
+      {"sample-sha1-stamped.exe", false, "signer expired, time-stamped in 2017 with SHA-1"},
+      {"sample-md5-stamped.exe", false, "signer expired, time-stamped in 2017 with MD5"},
+      {"sample-extra-cert.exe", false, "another signer's certificate added to the vendor's bag"},
+      {"sample-nested.exe", false, "another signer's signature nested in the vendor's"},
+      {"sample-blob.exe", false, "an unauthenticated blob in the vendor's signer info"},
       {"no-such-file.exe", false, "missing"},
   };
   const struct {
@@ -147,6 +166,8 @@ TEST(CodeSignature, OneTableOfSignedCraftedAndRefusedPrograms) {
     bool accepted;
   } kCrafted[] = {
       {"copy", good, true},
+      {"checksum-zero", Checksum(good, 0), true},
+      {"checksum-changed", Checksum(good, checksum + 1), false},
       {"appended", good + kPayload, false},
       {"grown-entry", GrowEntry(good, std::string(padding, '\0') + kPayload), false},
       {"grown-entry-zeros", GrowEntry(good, std::string(8, '\0')), false},

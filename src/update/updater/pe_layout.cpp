@@ -77,6 +77,19 @@ std::optional<PeSignatureLayout> ReadPeSignatureLayout(std::string_view file) {
   return layout;
 }
 
+std::uint32_t PeChecksum(std::string_view file, std::size_t checksumOffset) {
+  std::uint64_t sum = 0;
+  for (std::size_t at = 0; at < file.size(); at += 2) {
+    if (at >= checksumOffset && at < checksumOffset + 4) continue;
+    const auto low = static_cast<unsigned char>(file[at]);
+    const auto high = at + 1 < file.size() ? static_cast<unsigned char>(file[at + 1]) : 0u;
+    sum += low | high << 8;
+    sum = (sum & 0xffff) + (sum >> 16);
+  }
+  sum = (sum & 0xffff) + (sum >> 16);
+  return static_cast<std::uint32_t>(sum + file.size());
+}
+
 std::string_view PeSignatureBlob(std::string_view file, const PeSignatureLayout& layout) {
   return file.substr(layout.certificateOffset + kCertificateHeader, layout.signatureSize);
 }

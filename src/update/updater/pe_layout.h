@@ -32,6 +32,10 @@ std::optional<std::uint16_t> PeU16(std::string_view bytes, std::size_t at);
 // file is no PE file.
 std::optional<std::size_t> PeHeaderOffset(std::string_view file);
 
+// The PE checksum of the file (the CheckSum field counted as 0): the 16-bit
+// one's-complement sum of its words plus its length.
+std::uint32_t PeChecksum(std::string_view file, std::size_t checksumOffset);
+
 // The DER of the PKCS#7 signature; empty when there is none.
 std::string_view PeSignatureBlob(std::string_view file, const PeSignatureLayout& layout);
 
