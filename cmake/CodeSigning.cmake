@@ -50,7 +50,7 @@ function(vexo_sign_test_program target input name)
     COMMAND bash ${VEXO_ROOT}/tools/codesign/sign-test-programs.sh ${VEXO_TEST_SIGNING_KEYS} ${input}
             ${VEXO_SIGNED_TEST_DIR} ${name} ${A_KINDS}
     DEPENDS ${input} ${A_DEPENDS} ${kind_files} ${VEXO_ROOT}/tools/codesign/sign-test-programs.sh
-            ${VEXO_ROOT}/tools/codesign/older-version.py
+            ${VEXO_ROOT}/tools/codesign/older-version.py ${VEXO_ROOT}/tools/codesign/restamp.py
             ${VEXO_TEST_SIGNING_KEYS}/nc-vendor.pem
     COMMENT "Signing test copies of ${name}" VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${out})

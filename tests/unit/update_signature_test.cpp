@@ -108,9 +108,10 @@ bool Accepted(const std::filesystem::path& path, const std::optional<FileVersion
 // judge alike: natively the OpenSSL check, under Wine WinVerifyTrust and
 // our own checks. The signed copies come from osslsigncode (signed at build
 // time with the test keys and its own time-stamp authority, which stamps
-// 2017, 2019 or 2041; tools/codesign/sign-test-programs.sh says how each is
-// made); the crafted ones are made here from the vendor-signed copy. The
-// running client has the version of the signed copy.
+// 2017, 2019 or 2041, or stamped anew now by OpenSSL's; how each is made is
+// in tools/codesign/sign-test-programs.sh); the crafted ones are made here
+// from the vendor-signed copy. The running client has the version of the
+// signed copy.
 TEST(CodeSignature, OneTableOfSignedCraftedAndRefusedPrograms) {
   ASSERT_TRUE(std::filesystem::exists(kSigned / "sample-signed.exe"))
       << "the signed test programs were not made";
@@ -153,6 +154,9 @@ TEST(CodeSignature, OneTableOfSignedCraftedAndRefusedPrograms) {
       {"sample-pathlen.exe", false, "the vendor's key below a CA under one with pathlen 0"},
       {"sample-name-constraint.exe", false, "the vendor's key outside its CA's permitted names"},
       {"sample-future-stamped.exe", false, "signer valid from 2040, time-stamped in 2041"},
+      {"sample-now-stamped.exe", true, "time-stamped now by an authority signing with SHA-256"},
+      {"sample-sha1-authority-stamped.exe", false, "time-stamped now by an authority signing with SHA-1"},
+      {"sample-md5-authority-stamped.exe", false, "time-stamped now by an authority signing with MD5"},
       {"sample-sha1-stamped.exe", false, "signer expired, time-stamped in 2017 with SHA-1"},
       {"sample-md5-stamped.exe", false, "signer expired, time-stamped in 2017 with MD5"},
       {"sample-extra-cert.exe", false, "another signer's certificate added to the vendor's bag"},

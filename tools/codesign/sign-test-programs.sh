@@ -23,6 +23,10 @@
 #                       time-stamped in 2041
 #   NAME-sha1-stamped.exe, NAME-md5-stamped.exe  the expired certificate,
 #                       time-stamped in 2017 by a stamp made with a weak hash
+#   NAME-now-stamped.exe  by the vendor, time-stamped now by an authority
+#                       signing with SHA-256 (restamp.py)
+#   NAME-sha1-authority-stamped.exe, NAME-md5-authority-stamped.exe  the same,
+#                       the authority signing with SHA-1 or MD5
 #   NAME-older.exe      by the vendor, the version resource one lower
 #   NAME-extra-cert.exe  by the vendor, another signer's certificate in the bag
 #   NAME-nested.exe     by the vendor, another signer's signature nested in it
@@ -78,6 +82,10 @@ for weak in sha1 md5; do
   rm -f "$out/$name-$weak-stamped.exe"
   osslsigncode add -h "$weak" "${stamp_2017[@]}" -in "$out/$name-expired.exe" -out "$out/$name-$weak-stamped.exe" \
     > /dev/null
+done
+python3 "$here/restamp.py" "$keys" "$out/$name-stamped.exe" "$out/$name-now-stamped.exe" sha256
+for weak in sha1 md5; do
+  python3 "$here/restamp.py" "$keys" "$out/$name-stamped.exe" "$out/$name-$weak-authority-stamped.exe" "$weak"
 done
 older=$(mktemp "$out/.older.XXXXXX")
 python3 "$here/older-version.py" "$input" "$older"
