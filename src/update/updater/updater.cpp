@@ -155,8 +155,9 @@ void UpdaterStart() {
   run.exe = platform::ReadProfileText(settings, kUpdateSection, "Exe");
   run.ver = platform::ReadProfileText(settings, kUpdateSection, "Ver");
   UpdaterForm().标签4.SetText("当前：" + run.ver);
-  // The old client stays until its successor is downloaded and checked
-  // (InstallDownload), so that a failed update leaves a working client.
+  // The old client stays until its successor is downloaded, checked and
+  // started (InstallDownload), so that a failed update leaves a working
+  // client.
   platform::ThreadRef worker = platform::StartThread(UpdaterJob);
   std::lock_guard lock(run.mutex);
   run.worker = std::move(worker);
