@@ -9,7 +9,7 @@ set(VEXO_CODESIGN_DIR ${CMAKE_BINARY_DIR}/codesign)
 set(VEXO_TEST_SIGNING_KEYS ${VEXO_ROOT}/build/codesign-keys CACHE PATH "The test code-signing keys (made when missing)")
 find_program(VEXO_OPENSSL openssl)
 find_program(VEXO_OSSLSIGNCODE osslsigncode)
-if(VEXO_OPENSSL AND NOT EXISTS ${VEXO_TEST_SIGNING_KEYS}/tsa.pem)
+if(VEXO_OPENSSL AND NOT EXISTS ${VEXO_TEST_SIGNING_KEYS}/nc-vendor.pem)
   execute_process(COMMAND bash ${VEXO_ROOT}/tools/codesign/make-test-keys.sh ${VEXO_TEST_SIGNING_KEYS})
 endif()
 set(vexo_test_pin "")
@@ -29,21 +29,29 @@ set(VEXO_CODE_SIGNING_ROOTS ${VEXO_TEST_SIGNING_KEYS}/root.pem CACHE FILEPATH
 # Test programs signed in every way the check must judge (sign-test-programs.sh).
 set(VEXO_SIGNED_TEST_DIR ${VEXO_CODESIGN_DIR}/signed)
 
-# vexo_sign_test_program(<target-name> <input.exe> <name> [DEPENDS ...])
+# vexo_sign_test_program(<target-name> <input.exe> <name> [DEPENDS ...]
+#                        [KINDS <kind>=<file>...])
 # A target that makes <name>-signed.exe, -tampered, -unsigned, -other and
 # -untrusted and the other copies of sign-test-programs.sh in
-# VEXO_SIGNED_TEST_DIR from <input.exe>.
+# VEXO_SIGNED_TEST_DIR from <input.exe>, and <name>-<kind>.exe, each <file>
+# signed by the vendor.
 function(vexo_sign_test_program target input name)
-  cmake_parse_arguments(A "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPENDS;KINDS" ${ARGN})
+  set(kind_files "")
+  foreach(kind ${A_KINDS})
+    string(REGEX REPLACE "^[^=]*=" "" kind_file "${kind}")
+    list(APPEND kind_files ${kind_file})
+  endforeach()
   if(NOT VEXO_OSSLSIGNCODE OR NOT EXISTS ${VEXO_TEST_SIGNING_KEYS}/vendor.pin)
     return()
   endif()
   set(out ${VEXO_SIGNED_TEST_DIR}/${name}-signed.exe)
   add_custom_command(OUTPUT ${out}
     COMMAND bash ${VEXO_ROOT}/tools/codesign/sign-test-programs.sh ${VEXO_TEST_SIGNING_KEYS} ${input}
-            ${VEXO_SIGNED_TEST_DIR} ${name}
-    DEPENDS ${input} ${A_DEPENDS} ${VEXO_ROOT}/tools/codesign/sign-test-programs.sh
-            ${VEXO_TEST_SIGNING_KEYS}/tsa.pem
+            ${VEXO_SIGNED_TEST_DIR} ${name} ${A_KINDS}
+    DEPENDS ${input} ${A_DEPENDS} ${kind_files} ${VEXO_ROOT}/tools/codesign/sign-test-programs.sh
+            ${VEXO_ROOT}/tools/codesign/older-version.py ${VEXO_ROOT}/tools/codesign/restamp.py
+            ${VEXO_TEST_SIGNING_KEYS}/nc-vendor.pem
     COMMENT "Signing test copies of ${name}" VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${out})
 endfunction()

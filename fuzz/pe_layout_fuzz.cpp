@@ -1,12 +1,15 @@
 // The signature check's reading of a PE file's layout: the headers, the
 // security directory entry and the one WIN_CERTIFICATE it allows. No crash,
 // and a layout it accepts lies inside the file and leaves no byte uncovered.
+// The updater reads a download's kind and version resource before its
+// signature is judged: no crash there either.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "update/updater/der_reader.h"
+#include "update/updater/pe_image.h"
 #include "update/updater/pe_layout.h"
 
 namespace {
@@ -25,6 +28,7 @@ std::uint32_t U32At(std::string_view file, std::size_t at) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vexo;
   const std::string_view file(reinterpret_cast<const char*>(data), size);
+  if (IsX64GuiProgram(file) || ReadPeFileVersion(file)) Check(file.starts_with("MZ"));
   const auto layout = ReadPeSignatureLayout(file);
   if (!layout) return 0;
   Check(file.starts_with("MZ"));

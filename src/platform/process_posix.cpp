@@ -2,12 +2,14 @@
 // program file, so that a test can place the program on the desktop.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -32,20 +34,51 @@ std::filesystem::path ProgramPath() {
 
 }  // namespace
 
-std::string ProgramFolder() { return PathText(ProgramPath().parent_path().string()); }
+std::string ProgramFolder() {
+  return PathText(ProgramPath().parent_path().string());
+}
 
-std::string ProgramFileName() { return PathText(ProgramPath().filename().string()); }
+std::string ProgramFileName() {
+  return PathText(ProgramPath().filename().string());
+}
 
-bool StartProgram(std::string_view gbkPath) {
+namespace {
+
+// Starts the program; with VEXO_STARTED_LOG set only records its path. The
+// process id when one was started.
+std::optional<pid_t> Spawn(std::string_view gbkPath, bool& logged) {
   const std::string path = ToFsPath(gbkPath).string();
+  logged = false;
   if (const char* log = std::getenv("VEXO_STARTED_LOG"); log && *log) {
     std::ofstream out(log, std::ios::app | std::ios::binary);
     out << gbkPath << '\n';
-    return static_cast<bool>(out);
+    logged = static_cast<bool>(out);
+    return std::nullopt;
   }
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   pid_t pid = 0;
-  return ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0;
+  if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return std::nullopt;
+  return pid;
+}
+
+}  // namespace
+
+bool StartProgram(std::string_view gbkPath) {
+  bool logged = false;
+  return Spawn(gbkPath, logged).has_value() || logged;
+}
+
+bool StartProgramConfirmed(std::string_view gbkPath, int waitMs) {
+  bool logged = false;
+  const std::optional<pid_t> pid = Spawn(gbkPath, logged);
+  if (!pid) return logged;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(*pid, &status, WNOHANG) != 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 int EndProcessesOfFile(std::string_view gbkPath) {
@@ -70,6 +103,8 @@ int EndProcessesOfFile(std::string_view gbkPath) {
   return ended;
 }
 
-void EndProcess(int exitCode) { std::_Exit(exitCode); }
+void EndProcess(int exitCode) {
+  std::_Exit(exitCode);
+}
 
 }  // namespace vexo::platform

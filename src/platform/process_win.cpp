@@ -81,9 +81,32 @@ std::string ProgramFileName() {
 
 bool StartProgram(std::string_view gbkPath) {
   const std::wstring file = ToFsPath(gbkPath).wstring();
-  const auto result =
-      reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto result = reinterpret_cast<INT_PTR>(
+      ::ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
+}
+
+bool StartProgramConfirmed(std::string_view gbkPath, int waitMs) {
+  const std::wstring file = ToFsPath(gbkPath).wstring();
+  std::wstring commandLine = L"\"" + file + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!::CreateProcessW(file.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started))
+    return false;
+  const Handle process{started.hProcess};
+  const Handle thread{started.hThread};
+  switch (::WaitForInputIdle(process.h, static_cast<DWORD>(waitMs))) {
+    case 0:
+    case WAIT_TIMEOUT:
+      // Idle, or running without getting there: it has started if it still
+      // runs (a program may end right after its first idle moment).
+      return ::WaitForSingleObject(process.h, 0) == WAIT_TIMEOUT;
+    default:
+      // No message loop (yet), or ended: only its still running counts.
+      return ::WaitForSingleObject(process.h, static_cast<DWORD>(waitMs)) == WAIT_TIMEOUT;
+  }
 }
 
 int EndProcessesOfFile(std::string_view gbkPath) {
@@ -106,6 +129,8 @@ int EndProcessesOfFile(std::string_view gbkPath) {
   return ended;
 }
 
-void EndProcess(int exitCode) { ::ExitProcess(static_cast<UINT>(exitCode)); }
+void EndProcess(int exitCode) {
+  ::ExitProcess(static_cast<UINT>(exitCode));
+}
 
 }  // namespace vexo::platform

@@ -11,7 +11,8 @@ if(WIN32 AND TARGET vexo AND TARGET vexo-updater)
     TIMEOUT 600
     WINDOWS_ONLY)
   if(TARGET signed_clients)
-    add_dependencies(update_road_e2e_test signed_clients)
+    # The signed samples (tests/unit/update.cmake) come with the signed clients.
+    add_dependencies(update_road_e2e_test signed_clients signed_samples)
   endif()
   target_compile_definitions(update_road_e2e_test PRIVATE
     VEXO_CLIENT_EXE="$<TARGET_FILE:vexo>"

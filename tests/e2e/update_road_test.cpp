@@ -4,10 +4,10 @@
 // started, the client ends; the updater shows its notes and progress, puts
 // the vendor-signed client in place of the old one and starts it, which
 // removes Updata.exe ten seconds later. A tampered download starts nothing
-// and leaves the old client as it was.
-#include <windows.h>
-
+// and leaves the old client as it was; so does a signed one that is no
+// client (a DLL, a 32-bit program, an older release) or does not start.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -52,7 +52,9 @@ std::string Gbk(const std::wstring& w) {
   return platform::WideToMultiByte(platform::kCodePageGb18030, std::u16string(w.begin(), w.end()));
 }
 
-std::string Utf8(const std::filesystem::path& path) { return reinterpret_cast<const char*>(path.u8string().c_str()); }
+std::string Utf8(const std::filesystem::path& path) {
+  return reinterpret_cast<const char*>(path.u8string().c_str());
+}
 
 std::string WindowText(HWND hwnd) {
   wchar_t text[1024] = {};
@@ -151,7 +153,8 @@ TEST_F(UpdateRoad, YesDownloadsChecksAndStartsTheSignedClient) {
   ASSERT_TRUE(client.Start(Utf8(run_ / "vexo.exe")));
   ASSERT_TRUE(Answer(client.Id(), IDYES)) << "no update question from the client";
   EXPECT_TRUE(client.WaitForExit(15000)) << "the client did not end after Yes";
-  EXPECT_TRUE(ReadAll(run_ / "Updata.exe") == ReadAll(VEXO_UPDATER_FILE)) << "Updata.exe is not the built updater";
+  EXPECT_TRUE(ReadAll(run_ / "Updata.exe") == ReadAll(VEXO_UPDATER_FILE))
+      << "Updata.exe is not the built updater";
 
   HWND updater = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (updater = TopWindow(kUpdaterCaption)) != nullptr; }, 30000));
@@ -182,6 +185,7 @@ TEST_F(UpdateRoad, YesDownloadsChecksAndStartsTheSignedClient) {
   EXPECT_TRUE(WaitUntil([&] { return HasText(ChildTexts(next), VEXO_NEXT_VERSION); }, 10000))
       << "the started client is not " VEXO_NEXT_VERSION;
   EXPECT_FALSE(std::filesystem::exists(run_ / "vexo.exe.download"));
+  EXPECT_FALSE(std::filesystem::exists(run_ / "vexo.exe.old")) << "the old client was kept after the start";
   // Ten seconds after its start the new client removes the updater and reads
   // the bulletin, which names its own version: no question.
   EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(run_ / "Updata.exe"); }, 30000))
@@ -214,6 +218,44 @@ TEST_F(UpdateRoad, ATamperedDownloadStartsNothingAndKeepsTheOldClient) {
   EXPECT_TRUE(WaitUntil([&] { return TopWindow(kClientCaption, again.Id()) != nullptr; }, 30000));
 }
 
+// Signed by the vendor, yet no client to take: a DLL, a 32-bit program, an
+// older release of the client (its version resource one lower), and a
+// program that passes every check but ends at once without a window (the
+// sample, which only leaves "<itself>.started"). Each leaves the old client
+// byte for byte and starting, with " 更新失败" shown and no file beside it.
+TEST_F(UpdateRoad, SignedDownloadsThatCannotBeTheClientKeepTheOldOne) {
+  const struct {
+    const char* download;
+    bool started;  // whether it passes the check and is started, then put back
+  } kDownloads[] = {{"sample-dll.exe", false},
+                    {"sample-pe32.exe", false},
+                    {"vexo-older.exe", false},
+                    {"sample-signed.exe", true}};
+  for (const auto& d : kDownloads) {
+    ASSERT_TRUE(SetBulletin("address", std::string("/update/files/") + d.download));
+    e2e::ClientProcess client;
+    ASSERT_TRUE(client.Start(Utf8(run_ / "vexo.exe")));
+    ASSERT_TRUE(Answer(client.Id(), IDYES)) << d.download;
+    EXPECT_TRUE(client.WaitForExit(15000)) << d.download;
+    HWND updater = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (updater = TopWindow(kUpdaterCaption)) != nullptr; }, 30000))
+        << d.download;
+    EXPECT_TRUE(WaitUntil([&] { return HasText(ChildTexts(updater), " 更新失败"); }, 60000)) << d.download;
+    EXPECT_EQ(std::filesystem::exists(run_ / "vexo.exe.started"), d.started) << d.download;
+    PostMessageW(updater, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return TopWindow(kUpdaterCaption) == nullptr; }, 15000)) << d.download;
+    EXPECT_TRUE(ReadAll(run_ / "vexo.exe") == original_) << d.download << ": the old client changed";
+    for (const char* left : {"vexo.exe.old", "vexo.exe.download"})
+      EXPECT_FALSE(std::filesystem::exists(run_ / left)) << d.download << " left " << left;
+    e2e::ClientProcess again;
+    ASSERT_TRUE(again.Start(Utf8(run_ / "vexo.exe"))) << d.download;
+    EXPECT_TRUE(WaitUntil([&] { return TopWindow(kClientCaption, again.Id()) != nullptr; }, 30000))
+        << d.download << ": the old client does not start";
+    platform::EndProcessesOfFile(Gbk((run_ / "vexo.exe").wstring()));
+    std::filesystem::remove(run_ / "vexo.exe.started");
+  }
+}
+
 // Names that could open something else than a new file of the folder (a
 // device, an 8.3 short name that may be the client's own, a stream of the
 // client): the updater says at once that the update failed, downloads and
@@ -234,8 +276,7 @@ TEST_F(UpdateRoad, RefusedNamesFailAtOnceAndTouchNothing) {
     EXPECT_TRUE(WaitUntil([&] { return TopWindow(kUpdaterCaption) == nullptr; }, 15000)) << name;
     EXPECT_TRUE(ReadAll(run_ / "vexo.exe") == original_) << name << ": the old client changed";
   }
-  EXPECT_EQ(Admin("/admin/requests").find("/update/files/"), std::string::npos)
-      << "something was downloaded";
+  EXPECT_EQ(Admin("/admin/requests").find("/update/files/"), std::string::npos) << "something was downloaded";
 }
 
 // A folder whose name GBK cannot hold: the path texts are GB18030 all the

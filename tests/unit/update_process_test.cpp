@@ -37,6 +37,30 @@ TEST(EndProcessesOfFile, OnlyThatFileNotTheSameNameElsewhere) {
   std::filesystem::remove_all(root);
 }
 
+// A new client counts as started only when it gets going: a program that
+// ends at once, a file that is no program and a missing file do not.
+TEST(StartProgramConfirmed, OnlyAProgramThatKeepsRunning) {
+  const std::filesystem::path sleeper = VEXO_SLEEPER;
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / "vexo-start-confirmed";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  const std::filesystem::path runs = root / sleeper.filename();
+  const std::filesystem::path quits = root / ("quits-" + sleeper.filename().string());
+  const std::filesystem::path text = root / "text.exe";
+  std::filesystem::copy_file(sleeper, runs);
+  std::filesystem::copy_file(sleeper, quits);
+  std::ofstream(text, std::ios::binary) << "not a program";
+  std::filesystem::permissions(text, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  const struct {
+    std::filesystem::path file;
+    bool started;
+  } kCases[] = {{runs, true}, {quits, false}, {text, false}, {root / "missing.exe", false}};
+  for (const auto& c : kCases)
+    EXPECT_EQ(platform::StartProgramConfirmed(GbkPath(c.file), 1500), c.started) << c.file;
+  EXPECT_EQ(platform::EndProcessesOfFile(GbkPath(runs)), 1);
+  std::filesystem::remove_all(root);
+}
+
 // "Is this the old client" is asked of the file, not of its name: another
 // name of the same file (here a hard link; on Windows also another case or
 // an 8.3 short name) is the same file, a copy is not.

@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "platform/held_file.h"
 #include "test_paths.h"
 #include "update/updater/code_signature.h"
+#include "update/updater/pe_image.h"
 #include "update/updater/pe_layout.h"
 
 namespace vexo {
@@ -74,6 +77,12 @@ std::string SecondEntry(std::string file, const std::string& payload) {
   return file;
 }
 
+// The optional header's CheckSum set to `value`.
+std::string Checksum(std::string file, std::uint32_t value) {
+  PutU32(file, U32At(file, 0x3c) + 24 + 64, value);
+  return file;
+}
+
 // The last padding byte after the signature made non-zero.
 std::string DirtyPadding(std::string file) {
   file.back() = 'X';
@@ -89,11 +98,20 @@ std::string EntryLength(std::string file, std::uint32_t length) {
 // A whole program's worth of bytes that no digest covers.
 const std::string kPayload = "MZ" + std::string(4096, 'P');
 
+// What the updater takes in place of a client of version `running`.
+bool Accepted(const std::filesystem::path& path, const std::optional<FileVersion>& running) {
+  platform::HeldFile held;
+  return held.Open(GbkPath(path)) && IsAcceptableUpdate(held, running);
+}
+
 // Every way a downloaded program can come, as one table that both builds
 // judge alike: natively the OpenSSL check, under Wine WinVerifyTrust and
 // our own checks. The signed copies come from osslsigncode (signed at build
 // time with the test keys and its own time-stamp authority, which stamps
-// 2017 or 2019); the crafted ones are made here from the vendor-signed copy.
+// 2017, 2019 or 2041, or stamped anew now by OpenSSL's; how each is made is
+// in tools/codesign/sign-test-programs.sh); the crafted ones are made here
+// from the vendor-signed copy. The running client has the version of the
+// signed copy.
 TEST(CodeSignature, OneTableOfSignedCraftedAndRefusedPrograms) {
   ASSERT_TRUE(std::filesystem::exists(kSigned / "sample-signed.exe"))
       << "the signed test programs were not made";
@@ -103,6 +121,10 @@ TEST(CodeSignature, OneTableOfSignedCraftedAndRefusedPrograms) {
   const Table table = TableOf(good);
   ASSERT_EQ(table.offset + ((table.length + 7) / 8 * 8), good.size());
   const std::size_t padding = (table.length + 7) / 8 * 8 - table.length;
+  const std::optional<FileVersion> running = ReadPeFileVersion(good);
+  ASSERT_TRUE(running.has_value()) << "the signed test program has no version resource";
+  const std::uint32_t checksum = U32At(good, U32At(good, 0x3c) + 24 + 64);
+  ASSERT_NE(checksum, 0u) << "the signer wrote no checksum";
   static const struct {
     const char* file;
     bool accepted;
@@ -122,6 +144,24 @@ TEST(CodeSignature, OneTableOfSignedCraftedAndRefusedPrograms) {
       {"sample-expired.exe", false, "signer expired, no time stamp"},
       {"sample-expired-late-stamped.exe", false, "signer expired, time-stamped after it expired"},
       {"sample-expired-stamped-tampered.exe", false, "time-stamped, one byte of the image changed"},
+      {"sample-dll.exe", false, "a DLL (x64, GUI), signed by the vendor"},
+      {"sample-console.exe", false, "an x64 console program, signed by the vendor"},
+      {"sample-pe32.exe", false, "a 32-bit (i386) GUI program, signed by the vendor"},
+      {"sample-older.exe", false, "signed by the vendor, its version resource one lower than the client's"},
+      {"sample-ca.exe", false, "the vendor's key in a CA certificate (CA:TRUE, keyCertSign)"},
+      {"sample-ca-flag.exe", false, "the vendor's key in a CA certificate (CA:TRUE only)"},
+      {"sample-certsign-too.exe", false, "the vendor's key, end entity, but also keyCertSign"},
+      {"sample-pathlen.exe", false, "the vendor's key below a CA under one with pathlen 0"},
+      {"sample-name-constraint.exe", false, "the vendor's key outside its CA's permitted names"},
+      {"sample-future-stamped.exe", false, "signer valid from 2040, time-stamped in 2041"},
+      {"sample-now-stamped.exe", true, "time-stamped now by an authority signing with SHA-256"},
+      {"sample-sha1-authority-stamped.exe", false, "time-stamped now by an authority signing with SHA-1"},
+      {"sample-md5-authority-stamped.exe", false, "time-stamped now by an authority signing with MD5"},
+      {"sample-sha1-stamped.exe", false, "signer expired, time-stamped in 2017 with SHA-1"},
+      {"sample-md5-stamped.exe", false, "signer expired, time-stamped in 2017 with MD5"},
+      {"sample-extra-cert.exe", false, "another signer's certificate added to the vendor's bag"},
+      {"sample-nested.exe", false, "another signer's signature nested in the vendor's"},
+      {"sample-blob.exe", false, "an unauthenticated blob in the vendor's signer info"},
       {"no-such-file.exe", false, "missing"},
   };
   const struct {
@@ -130,6 +170,8 @@ TEST(CodeSignature, OneTableOfSignedCraftedAndRefusedPrograms) {
     bool accepted;
   } kCrafted[] = {
       {"copy", good, true},
+      {"checksum-zero", Checksum(good, 0), true},
+      {"checksum-changed", Checksum(good, checksum + 1), false},
       {"appended", good + kPayload, false},
       {"grown-entry", GrowEntry(good, std::string(padding, '\0') + kPayload), false},
       {"grown-entry-zeros", GrowEntry(good, std::string(8, '\0')), false},
@@ -144,11 +186,16 @@ TEST(CodeSignature, OneTableOfSignedCraftedAndRefusedPrograms) {
   std::filesystem::create_directories(dir);
   for (const auto& c : kCrafted) {
     std::ofstream(dir / (std::string(c.name) + ".exe"), std::ios::binary) << c.bytes;
-    EXPECT_EQ(IsVendorSigned(GbkPath(dir / (std::string(c.name) + ".exe"))), c.accepted)
-        << "crafted " << c.name;
+    EXPECT_EQ(Accepted(dir / (std::string(c.name) + ".exe"), running), c.accepted) << "crafted " << c.name;
   }
-  for (const auto& c : kFiles)
-    EXPECT_EQ(IsVendorSigned(GbkPath(kSigned / c.file)), c.accepted) << c.file << ": " << c.why;
+  for (const auto& c : kFiles) {
+    EXPECT_EQ(Accepted(kSigned / c.file, running), c.accepted) << c.file << ": " << c.why;
+    // IsVendorSigned judges the file alone: the older release is signed.
+    const bool older = std::string_view(c.file) == "sample-older.exe";
+    EXPECT_EQ(IsVendorSigned(GbkPath(kSigned / c.file)), c.accepted || older) << c.file << ": " << c.why;
+  }
+  // With no version known for the running client, the older release is taken.
+  EXPECT_TRUE(Accepted(kSigned / "sample-older.exe", std::nullopt));
   std::filesystem::remove_all(dir);
 }
 

@@ -1,11 +1,13 @@
-// Whether a downloaded program may be started: its Authenticode signature
-// covers the whole file, chains to a trusted root and was made by the pinned
-// vendor signer.
+// Whether a downloaded program may be started: an x64 Windows GUI program
+// (not a DLL) whose Authenticode signature covers the whole file, chains to
+// a trusted root and was made by the pinned vendor signer.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "platform/held_file.h"
+#include "update/updater/pe_image.h"
 
 namespace vexo {
 
@@ -16,5 +18,15 @@ namespace vexo {
 // is the file then renamed and started.
 bool IsVendorSigned(const platform::HeldFile& file);
 bool IsVendorSigned(std::string_view gbkPath);
+
+// What the updater installs: a program IsVendorSigned takes whose version
+// resource is not lower than `running` (the client it replaces, when its
+// version is known). An older release, signed as it is, could bring back a
+// fault that a later one mended.
+bool IsAcceptableUpdate(const platform::HeldFile& file, std::optional<FileVersion> running);
+
+// The platform's half of IsVendorSigned: the signature of `file`, the bytes
+// read through `held`.
+bool HasVendorSignature(const platform::HeldFile& held, const std::string& file);
 
 }  // namespace vexo

@@ -1,7 +1,9 @@
 // The Authenticode check with OpenSSL, judging files as Windows does: the PE
 // image digest, the PKCS#7 signature over the indirect data that carries it,
 // the signer's chain to the given roots at the time its RFC 3161 time stamp
-// names (else now), its key and code-signing use and the pin.
+// names (else now), its key and code-signing use as an end entity and the
+// pin; no unsigned attribute but the one time stamp and no certificate off
+// the signer's and the stamp's chains.
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pkcs7.h>
@@ -9,11 +11,13 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "update/updater/code_signature.h"
 #include "update/updater/pe_layout.h"
@@ -142,21 +146,23 @@ PKCS7_SIGNER_INFO* OnlySignerInfo(PKCS7* p7) {
 
 // The signer's certificate may sign (keyUsage, when it says, includes
 // digitalSignature), is meant for code signing (an extendedKeyUsage that
-// names it) and is the pinned one.
-bool SignerIsPinned(PKCS7* p7) {
+// names it), is an end entity's and is the pinned one.
+bool SignerIsPinned(X509* signer) {
+  const std::uint32_t flags = X509_get_extension_flags(signer);
+  const bool maySign = !(flags & EXFLAG_KUSAGE) || (X509_get_key_usage(signer) & KU_DIGITAL_SIGNATURE);
+  const bool codeSigning = (flags & EXFLAG_XKUSAGE) && (X509_get_extended_key_usage(signer) & XKU_CODE_SIGN);
+  // A CA's certificate, even with the pinned key, signs certificates, not programs.
+  const bool endEntity =
+      !(flags & EXFLAG_CA) && !((flags & EXFLAG_KUSAGE) && (X509_get_key_usage(signer) & KU_KEY_CERT_SIGN));
+  return maySign && codeSigning && endEntity && IsPinnedSigner(PublicKeyHash(signer));
+}
+
+// The one signer's certificate of a signature; null when there are none or more.
+X509* OnlySignerCertificate(PKCS7* p7) {
   STACK_OF(X509)* signers = PKCS7_get0_signers(p7, nullptr, 0);
-  if (!signers) return false;
-  bool pinned = false;
-  if (sk_X509_num(signers) == 1) {
-    X509* signer = sk_X509_value(signers, 0);
-    const std::uint32_t flags = X509_get_extension_flags(signer);
-    const bool maySign = !(flags & EXFLAG_KUSAGE) || (X509_get_key_usage(signer) & KU_DIGITAL_SIGNATURE);
-    const bool codeSigning =
-        (flags & EXFLAG_XKUSAGE) && (X509_get_extended_key_usage(signer) & XKU_CODE_SIGN);
-    pinned = maySign && codeSigning && IsPinnedSigner(PublicKeyHash(signer));
-  }
+  X509* signer = sk_X509_num(signers) == 1 ? sk_X509_value(signers, 0) : nullptr;
   sk_X509_free(signers);
-  return pinned;
+  return signer;
 }
 
 StorePtr LoadRoots() {
@@ -173,10 +179,46 @@ StorePtr TrustedRoots() {
   return store;
 }
 
+// The certificates a signature carries (in its bag and in its time stamp's)
+// and the chains that may use them: a carried certificate on neither the
+// signer's nor the time-stamp authority's chain is bytes nobody vouches for.
+struct Certificates {
+  std::vector<std::string> carried;
+  std::vector<std::string> chains;
+
+  void Carry(STACK_OF(X509) * certs) {
+    for (int i = 0; i < sk_X509_num(certs); ++i) carried.push_back(Der(sk_X509_value(certs, i)));
+  }
+  // The chain of `cert` to a root of `roots`, from the certificates of `pool`.
+  bool AddChain(X509* cert, STACK_OF(X509) * pool, X509_STORE* roots) {
+    std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX, X509_STORE_CTX_free>> ctx(X509_STORE_CTX_new());
+    if (!ctx || X509_STORE_CTX_init(ctx.get(), roots, cert, pool) != 1 || X509_verify_cert(ctx.get()) != 1)
+      return false;
+    STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(ctx.get());
+    for (int i = 0; i < sk_X509_num(chain); ++i) chains.push_back(Der(sk_X509_value(chain, i)));
+    return true;
+  }
+  bool AllCarriedOnChains() const {
+    for (const std::string& cert : carried)
+      if (std::find(chains.begin(), chains.end(), cert) == chains.end()) return false;
+    return true;
+  }
+
+ private:
+  static std::string Der(X509* cert) {
+    unsigned char* der = nullptr;
+    const int length = i2d_X509(cert, &der);
+    std::string out = length > 0 ? std::string(reinterpret_cast<const char*>(der), length) : std::string();
+    OPENSSL_free(der);
+    return out;
+  }
+};
+
 // The time of the signer info's RFC 3161 time stamp when it has one that
 // holds: signed by a time-stamp authority under the trusted roots, over the
 // signature's own value. nullopt when there is none or it does not hold.
-std::optional<std::time_t> TimeStamp(PKCS7_SIGNER_INFO* info) {
+// The stamp's certificates and its authority's chain go into `certificates`.
+std::optional<std::time_t> TimeStamp(PKCS7_SIGNER_INFO* info, Certificates& certificates) {
   STACK_OF(X509_ATTRIBUTE)* attributes = info->unauth_attr;
   const ASN1_TYPE* value = nullptr;
   for (int i = 0; i < sk_X509_ATTRIBUTE_num(attributes); ++i) {
@@ -192,12 +234,17 @@ std::optional<std::time_t> TimeStamp(PKCS7_SIGNER_INFO* info) {
   StorePtr roots = LoadRoots();
   TstInfoPtr tst(token ? PKCS7_to_TS_TST_INFO(token.get()) : nullptr);
   if (!token || !verify || !roots || !tst) return std::nullopt;
-  // The stamped hash binds the signature only when it cannot be collided.
+  // The stamped hash binds the signature, and the authority's signature
+  // binds the time, only when neither hash can be collided.
   const X509_ALGOR* imprint = TS_MSG_IMPRINT_get_algo(TS_TST_INFO_get_msg_imprint(tst.get()));
+  PKCS7_SIGNER_INFO* authority = OnlySignerInfo(token.get());
   std::tm when{};
-  if (!imprint || !IsStrongDigest(EVP_get_digestbyobj(imprint->algorithm)) ||
+  if (!imprint || !IsStrongDigest(EVP_get_digestbyobj(imprint->algorithm)) || !authority ||
+      !IsStrongDigest(EVP_get_digestbyobj(authority->digest_alg->algorithm)) ||
       ASN1_TIME_to_tm(TS_TST_INFO_get_time(tst.get()), &when) != 1)
     return std::nullopt;
+  // A time still to come is no time a signature can have been made at.
+  if (timegm(&when) > std::time(nullptr)) return std::nullopt;
   // The authority's chain is judged at the time it stamped, as Authenticode
   // (and the Windows build) judges it.
   X509_VERIFY_PARAM_set_time(X509_STORE_get0_param(roots.get()), timegm(&when));
@@ -208,17 +255,22 @@ std::optional<std::time_t> TimeStamp(PKCS7_SIGNER_INFO* info) {
   TS_VERIFY_CTX_set_data(verify.get(), data);              // owned by the context from here
   TS_VERIFY_CTX_set_store(verify.get(), roots.release());  // likewise
   if (TS_RESP_verify_token(verify.get(), token.get()) != 1) return std::nullopt;
+  StorePtr chainRoots = LoadRoots();
+  X509* authorityCert = OnlySignerCertificate(token.get());
+  if (!chainRoots || !authorityCert) return std::nullopt;
+  X509_VERIFY_PARAM_set_time(X509_STORE_get0_param(chainRoots.get()), timegm(&when));
+  X509_STORE_set_purpose(chainRoots.get(), X509_PURPOSE_ANY);
+  if (!certificates.AddChain(authorityCert, token->d.sign->cert, chainRoots.get())) return std::nullopt;
+  certificates.Carry(token->d.sign->cert);
   return timegm(&when);
 }
 
 }  // namespace
 
-bool IsVendorSigned(const platform::HeldFile& held) {
-  const std::optional<std::string> file = held.ReadAll();
-  if (!file) return false;
-  const auto layout = ReadPeSignatureLayout(*file);
+bool HasVendorSignature(const platform::HeldFile&, const std::string& file) {
+  const auto layout = ReadPeSignatureLayout(file);
   if (!layout) return false;
-  const std::string_view blob = PeSignatureBlob(*file, *layout);
+  const std::string_view blob = PeSignatureBlob(file, *layout);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(blob.data());
   Pkcs7Ptr p7(blob.empty() ? nullptr : d2i_PKCS7(nullptr, &p, static_cast<long>(blob.size())));
   if (!p7) return false;
@@ -227,19 +279,27 @@ bool IsVendorSigned(const platform::HeldFile& held) {
   if (!indirect || !info) return false;
   const EVP_MD* signerDigest = EVP_get_digestbyobj(info->digest_alg->algorithm);
   if (!IsStrongDigest(signerDigest)) return false;
-  const auto digest = ImageDigest(*file, *layout, indirect->md);
+  const auto digest = ImageDigest(file, *layout, indirect->md);
   if (!digest || *digest != indirect->digest) return false;
   StorePtr roots = TrustedRoots();
   if (!roots) return false;
+  // The unauthenticated attributes are bytes the vendor did not sign: only
+  // one may be there, a time stamp that holds.
+  Certificates certificates;
+  const std::optional<std::time_t> stamped = TimeStamp(info, certificates);
+  const int unsignedAttributes = sk_X509_ATTRIBUTE_num(info->unauth_attr);
+  if (unsignedAttributes > 1 || (unsignedAttributes == 1 && !stamped)) return false;
   // A valid time stamp fixes when the signer's chain had to be valid: a
   // release stays good after the vendor's certificate has expired.
-  if (const auto stamped = TimeStamp(info))
-    X509_VERIFY_PARAM_set_time(X509_STORE_get0_param(roots.get()), *stamped);
+  if (stamped) X509_VERIFY_PARAM_set_time(X509_STORE_get0_param(roots.get()), *stamped);
   BioPtr content(
       BIO_new_mem_buf(indirect->signedContent.data(), static_cast<int>(indirect->signedContent.size())));
   if (!content || PKCS7_verify(p7.get(), nullptr, roots.get(), content.get(), nullptr, PKCS7_BINARY) != 1)
     return false;
-  return SignerIsPinned(p7.get());
+  X509* signer = OnlySignerCertificate(p7.get());
+  if (!signer || !certificates.AddChain(signer, p7->d.sign->cert, roots.get())) return false;
+  certificates.Carry(p7->d.sign->cert);
+  return certificates.AllCarriedOnChains() && SignerIsPinned(signer);
 }
 
 }  // namespace vexo

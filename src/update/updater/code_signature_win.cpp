@@ -1,9 +1,10 @@
 // The Authenticode check through WinVerifyTrust and our own checks on what
 // it found: one signer, SHA-256 or stronger digests, the signer's key and
-// code-signing use, its chain to a root the system trusts at the time its
-// time stamp names (else now), the pin on its public key, and the shape of
-// the certificate table (ReadPeSignatureLayout: no room for bytes that no
-// digest covers).
+// code-signing use as an end entity, its chain without error to a root the
+// system trusts at the time its time stamp names (else now), the pin on its
+// public key, and no bytes that no digest covers: the shape of the
+// certificate table (ReadPeSignatureLayout), no unsigned attribute but the
+// one time stamp, no certificate off the signer's and the stamp's chains.
 #include <windows.h>
 // These need the types of windows.h first.
 #include <softpub.h>
@@ -12,8 +13,10 @@
 // The subject interface's types need those of wincrypt.h.
 #include <mssip.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "update/updater/code_signature.h"
@@ -61,10 +64,51 @@ bool MaySignFor(PCCERT_CONTEXT cert, std::string_view purpose) {
   return false;
 }
 
+// An end entity's certificate: not a CA's (basic constraints) and not for
+// signing certificates (keyUsage).
+bool IsEndEntity(PCCERT_CONTEXT cert) {
+  BYTE usage = 0;
+  if (::CertGetIntendedKeyUsage(X509_ASN_ENCODING, cert->pCertInfo, &usage, 1) &&
+      (usage & CERT_KEY_CERT_SIGN_KEY_USAGE))
+    return false;
+  const CERT_EXTENSION* extension = ::CertFindExtension(szOID_BASIC_CONSTRAINTS2, cert->pCertInfo->cExtension,
+                                                        cert->pCertInfo->rgExtension);
+  if (!extension) return true;
+  CERT_BASIC_CONSTRAINTS2_INFO info{};
+  DWORD size = sizeof info;
+  return ::CryptDecodeObject(X509_ASN_ENCODING, X509_BASIC_CONSTRAINTS2, extension->Value.pbData,
+                             extension->Value.cbData, 0, &info, &size) &&
+         !info.fCA;
+}
+
+std::string Encoded(PCCERT_CONTEXT cert) {
+  return std::string(reinterpret_cast<const char*>(cert->pbCertEncoded), cert->cbCertEncoded);
+}
+
+// The certificates a signature carries (in its bag and in its time stamp's)
+// and the chains that may use them: a carried certificate on neither the
+// signer's nor the time-stamp authority's chain is bytes nobody vouches for.
+struct Certificates {
+  std::vector<std::string> carried;
+  std::vector<std::string> chains;
+
+  bool AllCarriedOnChains() const {
+    for (const std::string& cert : carried)
+      if (std::find(chains.begin(), chains.end(), cert) == chains.end()) return false;
+    return true;
+  }
+};
+
+// Chain errors that say only that revocation could not be checked: no
+// revocation list is asked for.
+constexpr DWORD kRevocationUnknown = CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
+
 // The signer's chain built and judged again by the base policy at `when`: a
 // root the system does not trust is refused here even where WinVerifyTrust
-// lets it pass (Wine's does), and the chain must be meant for `purpose`.
-bool ChainsToTrustedRoot(PCCERT_CONTEXT signer, FILETIME when, LPCSTR purpose) {
+// lets it pass (Wine's does), the chain must be meant for `purpose`, and
+// any other error of the chain (a broken name constraint or path length,
+// say) refuses it too.
+bool ChainsToTrustedRoot(PCCERT_CONTEXT signer, FILETIME when, LPCSTR purpose, Certificates& certificates) {
   LPSTR usage[] = {const_cast<LPSTR>(purpose)};
   CERT_CHAIN_PARA para{};
   para.cbSize = sizeof para;
@@ -78,16 +122,23 @@ bool ChainsToTrustedRoot(PCCERT_CONTEXT signer, FILETIME when, LPCSTR purpose) {
   policy.cbSize = sizeof policy;
   CERT_CHAIN_POLICY_STATUS status{};
   status.cbSize = sizeof status;
-  const bool ok =
-      ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_BASE, chain, &policy, &status) &&
-      status.dwError == 0 &&
-      (chain->TrustStatus.dwErrorStatus & (CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_NOT_VALID_FOR_USAGE |
-                                           CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_NOT_TIME_VALID)) == 0;
+  const bool ok = ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_BASE, chain, &policy, &status) &&
+                  status.dwError == 0 && (chain->TrustStatus.dwErrorStatus & ~kRevocationUnknown) == 0 &&
+                  chain->cChain == 1;
+  if (ok)
+    for (DWORD i = 0; i < chain->rgpChain[0]->cElement; ++i)
+      certificates.chains.push_back(Encoded(chain->rgpChain[0]->rgpElement[i]->pCertContext));
   ::CertFreeCertificateChain(chain);
   return ok;
 }
 
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+
+FILETIME Now() {
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  return now;
+}
 
 struct MessageHandle {
   HCRYPTMSG h;
@@ -107,6 +158,16 @@ struct CertificateHandle {
     if (c) ::CertFreeCertificateContext(c);
   }
 };
+
+// Every certificate the message's store holds goes into `carried`.
+bool CarryCertificates(HCRYPTMSG message, Certificates& certificates) {
+  const StoreHandle store{::CertOpenStore(CERT_STORE_PROV_MSG, kEncoding, 0, 0, message)};
+  if (!store.h) return false;
+  for (PCCERT_CONTEXT cert = ::CertEnumCertificatesInStore(store.h, nullptr); cert;
+       cert = ::CertEnumCertificatesInStore(store.h, cert))
+    certificates.carried.push_back(Encoded(cert));
+  return true;
+}
 
 std::optional<std::string> MessageParam(HCRYPTMSG message, DWORD type) {
   DWORD size = 0;
@@ -158,7 +219,8 @@ std::string_view BlobText(const CRYPT_DATA_BLOB& blob) {
 // signature over the TSTInfo, and the TSTInfo's imprint the hash of the
 // signature's own value. nullopt when there is none or it does not hold
 // (the trust provider does not judge these stamps everywhere: Wine's not).
-std::optional<FILETIME> TimeStampTime(const CMSG_SIGNER_INFO& signer) {
+// The stamp's certificates and its authority's chain go into `certificates`.
+std::optional<FILETIME> TimeStampTime(const CMSG_SIGNER_INFO& signer, Certificates& certificates) {
   const CRYPT_ATTRIBUTE* attribute = FindAttribute(signer.UnauthAttrs, kRfc3161CounterSign);
   if (!attribute) return std::nullopt;
   const MessageHandle message{::CryptMsgOpenToDecode(kEncoding, 0, 0, 0, nullptr, nullptr)};
@@ -201,16 +263,14 @@ std::optional<FILETIME> TimeStampTime(const CMSG_SIGNER_INFO& signer) {
   at.wSecond = static_cast<WORD>(stamp->second > 59 ? 59 : stamp->second);
   FILETIME when{};
   if (!::SystemTimeToFileTime(&at, &when)) return std::nullopt;
+  // A time still to come is no time a signature can have been made at.
+  const FILETIME now = Now();
+  if (::CompareFileTime(&when, &now) > 0) return std::nullopt;
   if (!MaySignFor(authority.c, szOID_PKIX_KP_TIMESTAMP_SIGNING) ||
-      !ChainsToTrustedRoot(authority.c, when, szOID_PKIX_KP_TIMESTAMP_SIGNING))
+      !ChainsToTrustedRoot(authority.c, when, szOID_PKIX_KP_TIMESTAMP_SIGNING, certificates) ||
+      !CarryCertificates(message.h, certificates))
     return std::nullopt;
   return when;
-}
-
-FILETIME Now() {
-  FILETIME now{};
-  ::GetSystemTimeAsFileTime(&now);
-  return now;
 }
 
 class TrustCheck {
@@ -261,10 +321,11 @@ class TrustCheck {
 
 }  // namespace
 
-bool IsVendorSigned(const platform::HeldFile& held) {
-  const std::optional<std::string> file = held.ReadAll();
-  if (!file || !ReadPeSignatureLayout(*file)) return false;
-  const TrustCheck check(platform::ToFsPath(held.Path()).wstring(), reinterpret_cast<HANDLE>(held.NativeHandle()));
+bool HasVendorSignature(const platform::HeldFile& held, const std::string& file) {
+  const auto layout = ReadPeSignatureLayout(file);
+  if (!layout) return false;
+  const TrustCheck check(platform::ToFsPath(held.Path()).wstring(),
+                         reinterpret_cast<HANDLE>(held.NativeHandle()));
   CRYPT_PROVIDER_SGNR* signer = check.OnlySigner();
   if (!signer || !signer->psSigner || !IsStrongDigest(check.ImageDigestAlgorithm()) ||
       !IsStrongDigest(signer->psSigner->HashAlgorithm.pszObjId))
@@ -272,12 +333,24 @@ bool IsVendorSigned(const platform::HeldFile& held) {
   // A valid time stamp fixes when the signer's chain had to be valid: a
   // release stays good after the vendor's certificate has expired. Only
   // the expiry may then stand in the trust provider's way.
-  const std::optional<FILETIME> stamped = TimeStampTime(*signer->psSigner);
+  Certificates certificates;
+  const std::optional<FILETIME> stamped = TimeStampTime(*signer->psSigner, certificates);
   if (check.Result() != ERROR_SUCCESS && !(stamped && check.Result() == CERT_E_EXPIRED)) return false;
+  // The unauthenticated attributes are bytes the vendor did not sign: only
+  // one may be there, a time stamp that holds.
+  const DWORD unsignedAttributes = signer->psSigner->UnauthAttrs.cAttr;
+  if (unsignedAttributes > 1 || (unsignedAttributes == 1 && !stamped)) return false;
   CRYPT_PROVIDER_CERT* first = ::WTHelperGetProvCertFromChain(signer, 0);
   const PCCERT_CONTEXT cert = first ? first->pCert : nullptr;
-  return cert && MaySignFor(cert, szOID_PKIX_KP_CODE_SIGNING) && IsPinnedSigner(PublicKeyHash(cert)) &&
-         ChainsToTrustedRoot(cert, stamped ? *stamped : Now(), szOID_PKIX_KP_CODE_SIGNING);
+  const std::string_view blob = PeSignatureBlob(file, *layout);
+  const MessageHandle message{::CryptMsgOpenToDecode(kEncoding, 0, 0, 0, nullptr, nullptr)};
+  return cert && MaySignFor(cert, szOID_PKIX_KP_CODE_SIGNING) && IsEndEntity(cert) &&
+         IsPinnedSigner(PublicKeyHash(cert)) &&
+         ChainsToTrustedRoot(cert, stamped ? *stamped : Now(), szOID_PKIX_KP_CODE_SIGNING, certificates) &&
+         message.h &&
+         ::CryptMsgUpdate(message.h, reinterpret_cast<const BYTE*>(blob.data()),
+                          static_cast<DWORD>(blob.size()), TRUE) &&
+         CarryCertificates(message.h, certificates) && certificates.AllCarriedOnChains();
 }
 
 }  // namespace vexo

@@ -24,6 +24,18 @@ struct PeSignatureLayout {
 // for anything else, an unsigned file included.
 std::optional<PeSignatureLayout> ReadPeSignatureLayout(std::string_view file);
 
+// Little-endian fields of a file; nullopt when they run past its end.
+std::optional<std::uint32_t> PeU32(std::string_view bytes, std::size_t at);
+std::optional<std::uint16_t> PeU16(std::string_view bytes, std::size_t at);
+
+// Where the "PE\0\0" signature of the file header lies; nullopt when the
+// file is no PE file.
+std::optional<std::size_t> PeHeaderOffset(std::string_view file);
+
+// The PE checksum of the file (the CheckSum field counted as 0): the 16-bit
+// one's-complement sum of its words plus its length.
+std::uint32_t PeChecksum(std::string_view file, std::size_t checksumOffset);
+
 // The DER of the PKCS#7 signature; empty when there is none.
 std::string_view PeSignatureBlob(std::string_view file, const PeSignatureLayout& layout);
 

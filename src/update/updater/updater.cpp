@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "app/form/updater_window.h"
@@ -16,6 +17,7 @@
 #include "platform/thread.h"
 #include "update/bulletin.h"
 #include "update/updater/code_signature.h"
+#include "update/updater/pe_image.h"
 
 namespace vexo {
 namespace {
@@ -85,34 +87,48 @@ void StartDownload() {
   }
 }
 
-// The old client's file goes unless it is the very file just installed (the
-// bulletin's name may name it in another spelling: case, an 8.3 short name).
-void RemoveOldClient(const Text& oldClient, const Text& installed) {
-  const auto oldId = platform::FileIdentity(oldClient);
-  const auto newId = platform::FileIdentity(installed);
-  if (!oldId || !newId || *oldId == *newId) return;
-  WithRetries([&] { return !platform::FileExists(oldClient) || platform::DeleteFileAt(oldClient); });
+// The version of the client being replaced: its file's version resource,
+// else the "Ver" it wrote into the settings; nullopt when neither says.
+std::optional<FileVersion> RunningVersion(const Text& oldClient) {
+  if (const auto file = platform::ReadFileBytes(oldClient))
+    if (const auto version = ReadPeFileVersion(*file)) return version;
+  return ParseVersionText(Run().ver);
 }
 
-// The download is complete: only a program signed by the vendor takes the
-// new name, and the old client goes only after that; then the new one starts.
+// The checked download, held, becomes the program `target` and is started,
+// with the old client moved aside to `aside` meanwhile. When anything fails
+// the new file goes and the old client is put back as it was.
+bool InstallHeld(platform::HeldFile& held, const Text& oldClient, const Text& aside, const Text& target) {
+  const bool hadClient = platform::FileExists(oldClient);
+  if (hadClient && !WithRetries([&] { return platform::RenameFile(oldClient, aside); })) return false;
+  const bool renamed = WithRetries([&] { return held.RenameTo(target); });
+  const bool started = renamed && platform::StartProgramConfirmed(target, kStartConfirmMs);
+  held.Close();
+  if (started) {
+    if (hadClient) WithRetries([&] { return platform::DeleteFileAt(aside); });
+    return true;
+  }
+  if (renamed) WithRetries([&] { return platform::DeleteFileAt(target); });
+  if (hadClient) WithRetries([&] { return platform::RenameFile(aside, oldClient); });
+  return false;
+}
+
+// The download is complete: only a program signed by the vendor, no older
+// than the client, takes the new name, and the old client goes only once
+// the new one has started.
 void InstallDownload() {
   UpdaterRun& run = Run();
   const Text downloaded = RunDirectoryFile(NewProgramName() + kDownloadSuffix);
-  const Text target = RunDirectoryFile(NewProgramName());
+  const Text oldClient = RunDirectoryFile(run.exe);
   bool installed = false;
   // Checked, renamed and started while held: nobody can change the file
   // between the check and the start (on Linux the rename confirms it is
   // still the file checked).
   platform::HeldFile held;
-  if (held.Open(downloaded) && IsVendorSigned(held)) {
-    const Text oldClient = RunDirectoryFile(run.exe);
+  if (held.Open(downloaded) && IsAcceptableUpdate(held, RunningVersion(oldClient))) {
     platform::EndProcessesOfFile(oldClient);
     Pause(kAfterEndPauseMs);
-    if (WithRetries([&] { return held.RenameTo(target); })) {
-      RemoveOldClient(oldClient, target);
-      installed = platform::StartProgram(target);
-    }
+    installed = InstallHeld(held, oldClient, oldClient + kAsideSuffix, RunDirectoryFile(NewProgramName()));
   }
   held.Close();
   if (installed) {
@@ -139,8 +155,9 @@ void UpdaterStart() {
   run.exe = platform::ReadProfileText(settings, kUpdateSection, "Exe");
   run.ver = platform::ReadProfileText(settings, kUpdateSection, "Ver");
   UpdaterForm().标签4.SetText("当前：" + run.ver);
-  // The old client stays until its successor is downloaded and checked
-  // (InstallDownload), so that a failed update leaves a working client.
+  // The old client stays until its successor is downloaded, checked and
+  // started (InstallDownload), so that a failed update leaves a working
+  // client.
   platform::ThreadRef worker = platform::StartThread(UpdaterJob);
   std::lock_guard lock(run.mutex);
   run.worker = std::move(worker);

@@ -20,6 +20,12 @@ inline constexpr const char* kNoUpdateText = " 无需更新";
 inline constexpr const char* kUpdateFailedText = " 更新失败";
 // The download's name beside its target until it has been checked.
 inline constexpr const char* kDownloadSuffix = ".download";
+// The old client's name beside itself while its successor starts: it comes
+// back when the new program does not start.
+inline constexpr const char* kAsideSuffix = ".old";
+// How long a started program has to reach its message loop, or to stay
+// running, to count as started.
+inline constexpr int kStartConfirmMs = 20000;
 // An old client file that cannot be removed at once (still ending) is tried
 // again this often, with this pause.
 inline constexpr int kRemoveAttempts = 20;
