@@ -4,7 +4,7 @@
 #   VEXO_WINDOWS_BUILD: the Windows build folder (default: the preset's build/windows)
 #   VEXO_WINEPREFIX: the Wine prefix (default: build/wineprefix)
 #   VEXO_BENCH_ONLY: run only the programs whose names contain this text
-#   VEXO_BENCH_PAIRS: start-up pairs of bench_startup (default 20)
+#   VEXO_BENCH_PAIRS: start-up rounds of bench_startup, one run of each program a round (default 20)
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)

@@ -1,11 +1,8 @@
-// The yardstick of the start-up benchmark: the barest window a program of
-// this toolchain can show, of the client's size, place and styles, drawn
-// from its class brush. It runs until it is closed. Like the client, it
-// notes the time of its few steps in the file named by VEXO_STARTUP_TRACE,
-// through the same trace.
-#include <windows.h>
+#include "startup_bare_window.h"
 
 #include "platform/startup_trace.h"
+
+namespace vexo::bench {
 
 namespace {
 
@@ -19,8 +16,7 @@ LRESULT CALLBACK BareProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  vexo::platform::NoteStartupStep("program entered");
+int RunBareWindow(HINSTANCE instance) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = BareProc;
@@ -33,10 +29,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                               WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU, 50, 50, 700, 455,
                               nullptr, nullptr, instance, nullptr);
   if (!hwnd) return 1;
-  vexo::platform::NoteStartupStep("main window made");
+  platform::NoteStartupStep("main window made");
   ShowWindow(hwnd, SW_SHOW);
-  vexo::platform::NoteStartupStep("window shown");
-  vexo::platform::EndStartupTrace();
+  platform::NoteStartupStep("window shown");
+  platform::EndStartupTrace();
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
@@ -44,3 +40,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   }
   return 0;
 }
+
+}  // namespace vexo::bench

@@ -1,11 +1,14 @@
-// Start-up of the client against a bare window of the same toolchain: each is
-// started from here, in alternating pairs under one warm wineserver, and timed
-// from CreateProcess until its top-level window is visible (polled) and until
-// its window thread first waits for input (WaitForInputIdle). Both note the
+// Start-up of the client against two yardsticks of the same toolchain: the
+// bare window, and the floor program (the bare window with the client's
+// manifest, comctl32 and ole32 set up: the floor for any program built from
+// the common controls). The three are started from here in rounds, in a
+// rotating order, under one warm wineserver, and each is timed from
+// CreateProcess until its top-level window is visible (polled) and until its
+// window thread first waits for input (WaitForInputIdle). All three note the
 // time of each of their start-up steps in a trace file that this program
 // names in VEXO_STARTUP_TRACE: where the client's steps stand against the
-// bare window's ("program entered": what the loader and the runtime took
-// before either program ran). Figures only; asserts nothing.
+// yardsticks' ("program entered": what the loader and the runtime took before
+// each program ran). Figures only; asserts nothing.
 #include <windows.h>
 // after windows.h
 #include <mmsystem.h>
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -24,9 +28,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDefaultPairs = 20;
+constexpr int kDefaultRounds = 20;
 constexpr DWORD kRunLimitMs = 10000;
-// The client's window and the bare one are 700 x 455; smaller top-level
+// The client's window and the yardsticks' are 700 x 455; smaller top-level
 // windows (tool tips, helper windows of the controls) are not the window.
 constexpr int kMinimumWidth = 300;
 
@@ -93,7 +97,7 @@ std::wstring TracePath() {
   return std::wstring(temp, n) + L"vexo-startup-trace.txt";
 }
 
-// Lines "<steady-clock ns> <step>", as both programs write them.
+// Lines "<steady-clock ns> <step>", as all three programs write them.
 std::vector<Step> ReadTrace(const std::wstring& path, long long launchNs) {
   std::vector<Step> steps;
   FILE* f = _wfopen(path.c_str(), L"r");
@@ -182,8 +186,8 @@ void PrintTrace(const char* who, const std::vector<Run>& runs) {
     std::printf("no start-up trace was written by the %s\n", who);
     return;
   }
-  std::printf("%s start-up steps, ms from CreateProcess (median over the runs; step = since the step before)\n",
-              who);
+  std::printf(
+      "%s start-up steps, ms from CreateProcess (median over the runs; step = since the step before)\n", who);
   double before = 0;
   for (const std::string& name : order) {
     const double at = Median(times[name]);
@@ -192,68 +196,90 @@ void PrintTrace(const char* who, const std::vector<Run>& runs) {
   }
 }
 
+// One program under test, with the figures of its counted runs.
+struct Program {
+  const char* name;
+  std::wstring exe;
+  std::vector<double> visible, ready;
+  std::vector<Run> runs;
+};
+
+enum { kClient, kBare, kFloor, kPrograms };
+
+// The client's figure over a yardstick's, one ratio per round.
+struct Ratios {
+  std::vector<double> visible, ready;
+};
+
 }  // namespace
 
-// usage: bench_startup [pairs] [client.exe bare.exe]
+// usage: bench_startup [rounds] [client.exe bare.exe floor.exe]
 int main(int argc, char** argv) {
-  int pairs = argc > 1 ? std::atoi(argv[1]) : 0;
-  if (pairs <= 0) {
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 0;
+  if (rounds <= 0) {
     const char* env = std::getenv("VEXO_BENCH_PAIRS");
-    pairs = env ? std::atoi(env) : 0;
+    rounds = env ? std::atoi(env) : 0;
   }
-  if (pairs <= 0) pairs = kDefaultPairs;
-  const std::wstring client = WindowsPath(argc > 3 ? argv[2] : VEXO_CLIENT_EXE);
-  const std::wstring bare = WindowsPath(argc > 3 ? argv[3] : VEXO_BARE_EXE);
+  if (rounds <= 0) rounds = kDefaultRounds;
+  const bool named = argc > 4;
+  Program programs[kPrograms] = {
+      {"client", WindowsPath(named ? argv[2] : VEXO_CLIENT_EXE), {}, {}, {}},
+      {"bare window", WindowsPath(named ? argv[3] : VEXO_BARE_EXE), {}, {}, {}},
+      {"floor program", WindowsPath(named ? argv[4] : VEXO_FLOOR_EXE), {}, {}, {}},
+  };
 
   timeBeginPeriod(1);
   // One of each first, not counted: the wineserver, the DLLs and the client's data folder warm up.
-  Launch(client, false);
-  Launch(bare, false);
-  std::vector<double> clientVisible, bareVisible, clientReady, bareReady, visibleRatio, readyRatio;
-  std::vector<Run> tracedClient, tracedBare;
-  for (int i = 0; i < pairs; ++i) {
-    Run c, b;
-    // Alternate which goes first, so neither always follows the other.
-    if (i % 2 == 0) {
-      c = Launch(client, true);
-      b = Launch(bare, true);
-    } else {
-      b = Launch(bare, true);
-      c = Launch(client, true);
-    }
-    if (!c.ok || !b.ok) {
+  for (const Program& p : programs) Launch(p.exe, false);
+  // Every order of the three in turn, so that no program always follows
+  // another (a plain rotation would keep each after the same one).
+  int order[kPrograms] = {kClient, kBare, kFloor};
+  Ratios toBare, toFloor;
+  for (int i = 0; i < rounds; ++i) {
+    Run runs[kPrograms];
+    for (int k : order) runs[k] = Launch(programs[k].exe, true);
+    std::next_permutation(std::begin(order), std::end(order));
+    const Run& c = runs[kClient];
+    const Run& b = runs[kBare];
+    const Run& f = runs[kFloor];
+    if (!c.ok || !b.ok || !f.ok) {
       std::printf(
-          "pair %2d: not measured (client visible %.1f idle %.1f, bare visible %.1f idle %.1f; -1: never)\n",
-          i + 1, c.visibleMs, c.readyMs, b.visibleMs, b.readyMs);
+          "round %2d: not measured (visible, idle: client %.1f %.1f, bare %.1f %.1f, floor %.1f %.1f; -1: "
+          "never)\n",
+          i + 1, c.visibleMs, c.readyMs, b.visibleMs, b.readyMs, f.visibleMs, f.readyMs);
       continue;
     }
-    clientVisible.push_back(c.visibleMs);
-    bareVisible.push_back(b.visibleMs);
-    clientReady.push_back(c.readyMs);
-    bareReady.push_back(b.readyMs);
-    visibleRatio.push_back(c.visibleMs / b.visibleMs);
-    readyRatio.push_back(c.readyMs / b.readyMs);
-    tracedClient.push_back(c);
-    tracedBare.push_back(b);
-    std::printf("pair %2d: client visible %7.1f ms, idle %7.1f ms | bare visible %7.1f ms, idle %7.1f ms\n",
-                i + 1, c.visibleMs, c.readyMs, b.visibleMs, b.readyMs);
+    for (int k = 0; k < kPrograms; ++k) {
+      programs[k].visible.push_back(runs[k].visibleMs);
+      programs[k].ready.push_back(runs[k].readyMs);
+      programs[k].runs.push_back(runs[k]);
+    }
+    toBare.visible.push_back(c.visibleMs / b.visibleMs);
+    toBare.ready.push_back(c.readyMs / b.readyMs);
+    toFloor.visible.push_back(c.visibleMs / f.visibleMs);
+    toFloor.ready.push_back(c.readyMs / f.readyMs);
+    std::printf("round %2d: visible, idle ms: client %7.1f %7.1f | bare %7.1f %7.1f | floor %7.1f %7.1f\n",
+                i + 1, c.visibleMs, c.readyMs, b.visibleMs, b.readyMs, f.visibleMs, f.readyMs);
     std::fflush(stdout);
   }
-  if (clientVisible.empty()) {
-    std::puts("no pair was measured");
+  const Program& client = programs[kClient];
+  if (client.visible.empty()) {
+    std::puts("no round was measured");
     return 1;
   }
-  std::printf("start-up, %zu pairs, ms from CreateProcess: median (fastest)\n", clientVisible.size());
-  auto figures = [](const char* what, const std::vector<double>& ofClient, const std::vector<double>& ofBare,
-                    const std::vector<double>& ratio) {
-    std::printf(
-        "  %-17s client %7.1f (%6.1f)  bare %7.1f (%6.1f)  ratio %.2fx (median of the pairs' ratios)\n", what,
-        Median(ofClient), Fastest(ofClient), Median(ofBare), Fastest(ofBare), Median(ratio));
+  std::printf("start-up, %zu rounds, ms from CreateProcess: median (fastest)\n", client.visible.size());
+  auto figures = [&](const char* what, std::vector<double> Program::*of, std::vector<double> Ratios::*ratio) {
+    std::printf("  %-17s client %7.1f (%6.1f)  bare %7.1f (%6.1f)  floor %7.1f (%6.1f)\n", what,
+                Median(client.*of), Fastest(client.*of), Median(programs[kBare].*of),
+                Fastest(programs[kBare].*of), Median(programs[kFloor].*of), Fastest(programs[kFloor].*of));
+    std::printf("  %-17s client / bare %.2fx, client / floor %.2fx (median of the rounds' ratios)\n", "",
+                Median(toBare.*ratio), Median(toFloor.*ratio));
   };
-  figures("window visible:", clientVisible, bareVisible, visibleRatio);
-  figures("first input wait:", clientReady, bareReady, readyRatio);
-  PrintTrace("bare window", tracedBare);
-  PrintTrace("client", tracedClient);
+  figures("window visible:", &Program::visible, &Ratios::visible);
+  figures("first input wait:", &Program::ready, &Ratios::ready);
+  PrintTrace("bare window", programs[kBare].runs);
+  PrintTrace("floor program", programs[kFloor].runs);
+  PrintTrace("client", client.runs);
   std::fflush(stdout);
   return 0;
 }
