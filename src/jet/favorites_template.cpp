@@ -1,5 +1,6 @@
 #include "jet/favorites_template.h"
 
+#include <string_view>
 #include <vector>
 
 #include "jet/creator.h"
@@ -23,10 +24,10 @@ constexpr int32_t kTypeTable = 1, kTypeDatabase = 2, kTypeContainer = 3, kTypeAc
 
 // Built-in security identifiers of the engine: the user Admin, the group Users,
 // the creator-owner, and the engine itself as owner of its objects.
-const Bytes kSidAdmin = "\xA6\x33";
-const Bytes kSidUsers = "\xA7\x33";
-const Bytes kSidCreator = "\xA7\x36";
-const Bytes kSidEngine = "\xA7\x31";
+constexpr std::string_view kSidAdmin = "\xA6\x33";
+constexpr std::string_view kSidUsers = "\xA7\x33";
+constexpr std::string_view kSidCreator = "\xA7\x36";
+constexpr std::string_view kSidEngine = "\xA7\x31";
 
 // Access rights masks as a new Access 2000 database grants them.
 constexpr int32_t kAllRights = 1048575, kContainerRights = 1048319, kCreatorRights = 983294, kReadDesign = 393216,
@@ -112,10 +113,10 @@ struct Object {
   const char16_t* name;
   int32_t type;
   int32_t flags;
-  const Bytes* owner;
+  const std::string_view* owner;
 };
 
-Value Blob(const Bytes& b) {
+Value Blob(std::string_view b) {
   Value v;
   v.kind = ValueKind::kBinary;
   v.bytes = b;
@@ -138,7 +139,8 @@ bool AddObject(Database& db, TableDef& catalog, const Object& o) {
   return db.Insert(catalog, std::move(row)).has_value();
 }
 
-bool AddAce(Database& db, TableDef& aces, int32_t object, const Bytes& sid, int32_t rights, bool inheritable) {
+bool AddAce(Database& db, TableDef& aces, int32_t object, std::string_view sid, int32_t rights,
+            bool inheritable) {
   Row row{Value::Int(object), Blob(sid), Value::Int(rights), Value::Bool(inheritable)};
   return db.Insert(aces, std::move(row)).has_value();
 }
@@ -185,7 +187,7 @@ std::unique_ptr<Database> Build() {
   }
   struct Ace {
     int32_t object;
-    const Bytes* sid;
+    const std::string_view* sid;
     int32_t rights;
     bool inheritable;
   };
@@ -201,12 +203,14 @@ std::unique_ptr<Database> Build() {
       {page(*accessObjects), &kSidAdmin, kAllRights, false}, {page(*accessObjects), &kSidUsers, kAllRights, false},
   };
   for (int32_t c = 0; c <= 5; ++c) {
-    for (const Bytes* sid : {&kSidAdmin, &kSidUsers, &kSidCreator}) acl.push_back({INT32_MIN + c, sid, kAllRights, true});
+    for (const std::string_view* sid : {&kSidAdmin, &kSidUsers, &kSidCreator}) {
+      acl.push_back({INT32_MIN + c, sid, kAllRights, true});
+    }
   }
   acl.push_back({INT32_MIN + 7, &kSidUsers, 65536, false});
   acl.push_back({INT32_MIN + 8, &kSidUsers, 65536, false});
   // A new table gets one entry per security identifier of the Tables container.
-  for (const Bytes* sid : {&kSidAdmin, &kSidUsers, &kSidCreator}) {
+  for (const std::string_view* sid : {&kSidAdmin, &kSidUsers, &kSidCreator}) {
     acl.push_back({page(*favorites), sid, kAllRights, false});
   }
   for (const Ace& a : acl) {
