@@ -10,21 +10,6 @@ namespace vexo::jet {
 
 namespace {
 
-unsigned FixedWidth(ColumnType type) {
-  switch (type) {
-    case ColumnType::kByte: return 1;
-    case ColumnType::kInteger: return 2;
-    case ColumnType::kLong:
-    case ColumnType::kFloat: return 4;
-    case ColumnType::kMoney:
-    case ColumnType::kDouble:
-    case ColumnType::kDateTime: return 8;
-    case ColumnType::kGuid: return 16;
-    case ColumnType::kNumeric: return 17;
-    default: return 0;
-  }
-}
-
 void InitPage(unsigned char* p, uint8_t type, uint32_t owner) {
   std::memset(p, 0, kPageSize);
   p[0] = type;

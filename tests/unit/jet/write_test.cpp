@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "jet/creator.h"
 #include "jet/favorites_template.h"
 #include "jet/format.h"
 #include "jet/text.h"
@@ -182,6 +183,33 @@ TEST(JetWrite, RefusedInsertChangesNothing) {
   }
   EXPECT_EQ(f.Add(std::u16string(255, u'中')), 2) << "255 characters fit, uncompressed";
   EXPECT_FALSE(f.db->Insert(f.sc, Row{Value::Null()})) << "wrong number of values";
+}
+
+// A table made by the creator lays out its fixed columns as the writer and the
+// reader take them: every value keeps its own bytes, whatever its width.
+TEST(JetWrite, EveryFixedColumnOfACreatedTableKeepsItsOwnBytes) {
+  auto db = Database::Builder::Start(0);
+  ASSERT_TRUE(db);
+  const TableSpec spec{u"widths",
+                       false,
+                       {{u"Numeric", ColumnType::kNumeric},
+                        {u"Guid", ColumnType::kGuid},
+                        {u"Date", ColumnType::kDateTime},
+                        {u"Long", ColumnType::kLong},
+                        {u"Small", ColumnType::kInteger},
+                        {u"Byte", ColumnType::kByte}},
+                       {}};
+  auto table = Database::Builder::CreateTable(*db, spec);
+  ASSERT_TRUE(table);
+  Value numeric{ValueKind::kBinary, 0, 0, {}, Bytes(17, '\x5A')};
+  Value guid{ValueKind::kGuid, 0, 0, {}, Bytes(16, '\x3C')};
+  Value date{ValueKind::kDate, 0, 45000.5, {}, {}};
+  const Row row{numeric, guid, date, Value::Int(-7), Value::Int(300), Value::Int(200)};
+  ASSERT_TRUE(db->Insert(*table, row)) << db->Error();
+  const auto rows = ScanAll(*db, *table);
+  ASSERT_EQ(rows.size(), 1u);
+  for (std::size_t c = 0; c < row.size(); ++c)
+    EXPECT_EQ(rows[0].row[c], row[c]) << ToUtf8(spec.columns[c].name);
 }
 
 TEST(JetWrite, ReadOnlyDatabaseRefusesChanges) {
