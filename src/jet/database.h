@@ -139,6 +139,10 @@ class Database {
   std::optional<int64_t> LargestIndexedValue(const TableDef& table, uint16_t columnNumber);
   bool InsertIntoLeaf(const RealIndex& index, const Bytes& entry, std::size_t keySize, bool& duplicate);
 
+  // Puts the row into the first deleted slot of a data page, when the room that
+  // the page's deleted rows leave holds it; the slot, or nothing.
+  std::optional<unsigned> PutIntoDeletedSlot(uint32_t page, const Bytes& row);
+
   // Pages as they were before the change under way, to put back if it fails.
   void BeginChange();
   void UndoChange();

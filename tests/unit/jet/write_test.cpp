@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 #include "jet/creator.h"
@@ -127,6 +128,101 @@ TEST(JetWrite, ManyRowsFillSeveralDataPagesAndSplitTheIndexes) {
   }
   EXPECT_EQ(f.Ids().size(), static_cast<std::size_t>(kRows - kRows / 3));
   f.ExpectIndexesMatchScan();
+}
+
+// The pages that hold the table's rows are listed in its page map and none is
+// marked free in the global map.
+void ExpectMapsListRowPages(Fixture& f) {
+  std::vector<uint32_t> rowPages;
+  for (const auto& r : ScanAll(*f.db, f.sc)) rowPages.push_back(r.id.page);
+  const auto free = f.db->FreePages();
+  ASSERT_TRUE(free) << f.db->Error();
+  for (uint32_t page : rowPages) {
+    EXPECT_EQ(std::count(free->begin(), free->end(), page), 0) << "page in use marked free: " << page;
+  }
+}
+
+// Rows added after deletes take the room the deleted rows left, on the pages
+// that held them, before the file grows.
+TEST(JetWrite, NewRowsTakeTheRoomOfDeletedOnes) {
+  Fixture f;
+  auto name = [](int i) {
+    const std::string text = "Some.Movie.Title." + std::to_string(i) + ".1080p.BluRay.x264";
+    return std::u16string(text.begin(), text.end());
+  };
+  for (int i = 1; i <= 400; ++i) ASSERT_TRUE(f.Add(name(i)));
+  for (int id = 2; id <= 400; id += 2) {
+    auto found = f.db->FindRow(f.sc, 0, Value::Int(id));
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(f.db->Delete(f.sc, found->first));
+  }
+  auto rowPages = [&] {
+    std::set<uint32_t> pages;
+    for (const auto& r : ScanAll(*f.db, f.sc)) pages.insert(r.id.page);
+    return pages;
+  };
+  const std::set<uint32_t> pagesBefore = rowPages();
+  const std::size_t size = f.db->FileBytes().size();
+  for (int i = 401; i <= 600; ++i) ASSERT_EQ(f.Add(name(i)), i) << f.db->Error();
+  EXPECT_EQ(rowPages(), pagesBefore) << "the rows took new pages";
+  EXPECT_EQ(f.db->FileBytes().size(), size) << "the file grew";
+  f.ExpectIndexesMatchScan();
+  ExpectMapsListRowPages(f);
+  std::set<std::u16string> names;
+  for (const auto& r : ScanAll(*f.db, f.sc)) names.insert(r.row[1].text);
+  EXPECT_EQ(names.size(), 400u);
+  for (int i = 1; i <= 600; ++i) EXPECT_EQ(names.count(name(i)), i <= 400 && i % 2 == 0 ? 0u : 1u) << i;
+  // Read again from the bytes, as the next open reads them.
+  auto again = Database::FromBytes(f.db->FileBytes(), nullptr);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(ScanAll(*again, *again->FindTable(u"sc")).size(), 400u);
+}
+
+// Adds and deletes of favourites of every length in a random order: the file
+// stays within twice the size of one that holds the same rows written afresh.
+void AddAndDelete(int addCount, int deleteCount) {
+  Fixture f;
+  std::mt19937 random(20261218);
+  auto text = [&](std::size_t most) {
+    std::u16string t(random() % most + 1, u'a');
+    for (char16_t& c : t)
+      c = random() % 4 == 0 ? static_cast<char16_t>(u'一' + random() % 500) : u'a' + random() % 26;
+    return t;
+  };
+  std::vector<int64_t> ids;
+  int adds = 0, deletes = 0;
+  while (adds < addCount || deletes < deleteCount) {
+    const bool add = deletes >= deleteCount || (adds < addCount && (ids.empty() || random() % 2 == 0));
+    if (add) {
+      const auto id = f.Add(text(255), text(50), text(50));
+      ASSERT_TRUE(id) << f.db->Error();
+      ids.push_back(*id);
+      ++adds;
+    } else {
+      const std::size_t k = random() % ids.size();
+      auto found = f.db->FindRow(f.sc, 0, Value::Int(ids[k]));
+      ASSERT_TRUE(found);
+      ASSERT_TRUE(f.db->Delete(f.sc, found->first)) << f.db->Error();
+      ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(k));
+      ++deletes;
+    }
+    ASSERT_TRUE(f.db->Commit());
+  }
+  f.ExpectIndexesMatchScan();
+  ExpectMapsListRowPages(f);
+  Fixture fresh;
+  for (const auto& r : ScanAll(*f.db, f.sc)) {
+    ASSERT_TRUE(fresh.db->Insert(fresh.sc, Row{Value::Null(), r.row[1], r.row[2], r.row[3]}));
+  }
+  EXPECT_LE(f.db->FileBytes().size(), 2 * fresh.db->FileBytes().size())
+      << ids.size() << " rows; afresh " << fresh.db->FileBytes().size() << " bytes";
+}
+
+TEST(JetWrite, AddsAndDeletesDoNotGrowTheFileWithoutBound) {
+  for (const int kept : {0, 1000}) {
+    SCOPED_TRACE(std::to_string(kept) + " rows kept");
+    AddAndDelete(10000, 10000 - kept);
+  }
 }
 
 // A page the global map marks free but that is not all zeros may be a page a
