@@ -189,21 +189,25 @@ void AddAndDelete(int addCount, int deleteCount) {
       c = random() % 4 == 0 ? static_cast<char16_t>(u'一' + random() % 500) : u'a' + random() % 26;
     return t;
   };
-  std::vector<int64_t> ids;
+  // Where the rows are, looked up every 50 changes (a delete leaves the other
+  // rows where they are); rows added since wait for the next look.
+  std::vector<RowId> known;
+  auto look = [&] {
+    known.clear();
+    for (const auto& r : ScanAll(*f.db, f.sc)) known.push_back(r.id);
+  };
   int adds = 0, deletes = 0;
   while (adds < addCount || deletes < deleteCount) {
-    const bool add = deletes >= deleteCount || (adds < addCount && (ids.empty() || random() % 2 == 0));
+    if ((adds + deletes) % 50 == 0) look();
+    const bool add = deletes >= deleteCount || (adds < addCount && (adds == deletes || random() % 2 == 0));
     if (add) {
-      const auto id = f.Add(text(255), text(50), text(50));
-      ASSERT_TRUE(id) << f.db->Error();
-      ids.push_back(*id);
+      ASSERT_TRUE(f.Add(text(255), text(50), text(50))) << f.db->Error();
       ++adds;
     } else {
-      const std::size_t k = random() % ids.size();
-      auto found = f.db->FindRow(f.sc, 0, Value::Int(ids[k]));
-      ASSERT_TRUE(found);
-      ASSERT_TRUE(f.db->Delete(f.sc, found->first)) << f.db->Error();
-      ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(k));
+      if (known.empty()) look();
+      const std::size_t k = random() % known.size();
+      ASSERT_TRUE(f.db->Delete(f.sc, known[k])) << f.db->Error();
+      known.erase(known.begin() + static_cast<std::ptrdiff_t>(k));
       ++deletes;
     }
     ASSERT_TRUE(f.db->Commit());
@@ -215,7 +219,7 @@ void AddAndDelete(int addCount, int deleteCount) {
     ASSERT_TRUE(fresh.db->Insert(fresh.sc, Row{Value::Null(), r.row[1], r.row[2], r.row[3]}));
   }
   EXPECT_LE(f.db->FileBytes().size(), 2 * fresh.db->FileBytes().size())
-      << ids.size() << " rows; afresh " << fresh.db->FileBytes().size() << " bytes";
+      << adds - deletes << " rows; afresh " << fresh.db->FileBytes().size() << " bytes";
 }
 
 TEST(JetWrite, AddsAndDeletesDoNotGrowTheFileWithoutBound) {
