@@ -1,18 +1,16 @@
 #include "app/favorites_template.h"
 
 #include "jet/favorites_template.h"
-#include "jet/undo_record.h"
+#include "platform/files.h"
 
 namespace vexo {
 
-std::optional<std::string> FavoritesTemplateBytes() {
-  jet::Bytes bytes = jet::FavoritesTemplate();
-  if (bytes.size() != jet::kFavoritesTemplateSize) return std::nullopt;
-  return bytes;
-}
-
-std::string FavoritesUndoPath(std::string_view dbPath) {
-  return std::string(dbPath) + jet::kUndoSuffix;
+void WriteFavoritesTemplateWhenMissing(std::string_view favoritesPath) {
+  // An empty path would name files in the process's current folder.
+  if (favoritesPath.empty()) return;
+  // The engine writes the file under another name and renames it into place,
+  // and removes an undo file left by a database that is gone.
+  jet::CreateFavoritesDatabase(platform::ToFsPath(favoritesPath), nullptr);
 }
 
 }  // namespace vexo

@@ -41,13 +41,6 @@ void WriteDesktopShortcut() {
   platform::CreateShortcut(desktop + kShortcutName, programFolder + platform::ProgramFileName());
 }
 
-void WriteFavoritesTemplateWhenMissing() {
-  if (platform::FileExists(FavoritesPath)) return;
-  // An undo file left by a database that is gone belongs to no new one.
-  platform::DeleteFileAt(FavoritesUndoPath(FavoritesPath));
-  if (const auto bytes = FavoritesTemplateBytes()) platform::WriteFileBytes(FavoritesPath, *bytes);
-}
-
 }  // namespace
 
 std::string NoticeUrl() { return std::string("http://") + hosts::NoticeHost + "/SOFT/Main.html"; }
@@ -163,7 +156,7 @@ void MainWindowShown() {
   platform::NoteStartupStep("data folder made");
   WriteDesktopShortcut();
   platform::NoteStartupStep("desktop shortcut written");
-  WriteFavoritesTemplateWhenMissing();
+  WriteFavoritesTemplateWhenMissing(FavoritesPath);
   platform::NoteStartupStep("favourites database checked");
   // SearchLock exists for the whole process (see globals.h): nothing to create.
   for (ui::ListView* list : {&form.超级列表框1, &form.视频列表框, &form.离线列表框, &form.收藏列表框})

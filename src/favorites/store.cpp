@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <new>
 
 #include "jet/database.h"
 #include "jet/favorites_template.h"
@@ -36,16 +37,24 @@ std::optional<std::vector<FavoriteRow>> ReadFavoritesCellByCell(jet::Database& d
   return rows;
 }
 
-}  // namespace
+// A database that needs more memory than the program can have fails as one it
+// cannot open: nothing thrown reaches the window thread's handlers.
+template <typename Operation>
+auto Guarded(Operation operation, decltype(operation()) failed) -> decltype(operation()) {
+  try {
+    return operation();
+  } catch (const std::bad_alloc&) {
+    return failed;
+  }
+}
 
-bool WriteFavoritesTemplate(std::string_view dbPath) {
-  if (platform::FileExists(dbPath)) return false;
+bool WriteFavoritesTemplateNow(std::string_view dbPath) {
   std::string error;
   return jet::CreateFavoritesDatabase(platform::ToFsPath(dbPath), &error);
 }
 
-std::optional<int32_t> StoreFavorite(std::string_view dbPath, std::string_view name, std::string_view size,
-                                     std::string_view hash) {
+std::optional<int32_t> StoreFavoriteNow(std::string_view dbPath, std::string_view name, std::string_view size,
+                                        std::string_view hash) {
   auto db = OpenDatabase(dbPath, true);
   if (!db) return std::nullopt;
   auto table = db->FindTable(kTable);
@@ -62,7 +71,7 @@ std::optional<int32_t> StoreFavorite(std::string_view dbPath, std::string_view n
   return static_cast<int32_t>(*id);
 }
 
-std::optional<std::vector<FavoriteRow>> ReadFavorites(std::string_view dbPath) {
+std::optional<std::vector<FavoriteRow>> ReadFavoritesNow(std::string_view dbPath) {
   auto db = OpenDatabase(dbPath, false);
   if (!db) return std::nullopt;
   auto table = db->FindTable(kTable);
@@ -110,7 +119,7 @@ std::optional<std::vector<FavoriteRow>> ReadFavorites(std::string_view dbPath) {
   return rows;
 }
 
-bool RemoveFavorite(std::string_view dbPath, int32_t id) {
+bool RemoveFavoriteNow(std::string_view dbPath, int32_t id) {
   auto db = OpenDatabase(dbPath, true);
   if (!db) return false;
   auto table = db->FindTable(kTable);
@@ -119,6 +128,25 @@ bool RemoveFavorite(std::string_view dbPath, int32_t id) {
   auto found = db->FindRow(*table, table->ColumnIndex(u"id"), jet::Value::Int(id));
   if (!found) return false;
   return db->Delete(*table, found->first) && db->Commit();
+}
+
+}  // namespace
+
+bool WriteFavoritesTemplate(std::string_view dbPath) {
+  return Guarded([&] { return WriteFavoritesTemplateNow(dbPath); }, false);
+}
+
+std::optional<int32_t> StoreFavorite(std::string_view dbPath, std::string_view name, std::string_view size,
+                                     std::string_view hash) {
+  return Guarded([&] { return StoreFavoriteNow(dbPath, name, size, hash); }, std::nullopt);
+}
+
+std::optional<std::vector<FavoriteRow>> ReadFavorites(std::string_view dbPath) {
+  return Guarded([&] { return ReadFavoritesNow(dbPath); }, std::nullopt);
+}
+
+bool RemoveFavorite(std::string_view dbPath, int32_t id) {
+  return Guarded([&] { return RemoveFavoriteNow(dbPath, id); }, false);
 }
 
 std::string FavoriteKeyText(int32_t id) { return std::to_string(static_cast<int64_t>(id) + kKeyOffset); }

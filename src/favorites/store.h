@@ -19,7 +19,8 @@ struct FavoriteRow {
 };
 
 // Writes the empty favourites database when no file is at the path; an
-// existing file is never replaced. False when nothing could be written.
+// existing file is never replaced, unless it is shorter than one page (a write
+// cut short). False when nothing could be written.
 bool WriteFavoritesTemplate(std::string_view dbPath);
 
 // Adds one row with a fresh ID and returns it. The same result added twice is

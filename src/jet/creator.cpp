@@ -19,21 +19,6 @@ constexpr uint8_t kIndexAlwaysSet = 0x80;     // and this on every Access 2000 i
 constexpr uint8_t kAscending = 0x01;
 constexpr uint8_t kRelationUnknown = 0x04;
 
-unsigned Width(ColumnType type) {
-  switch (type) {
-    case ColumnType::kBoolean: return 0;
-    case ColumnType::kByte: return 1;
-    case ColumnType::kInteger: return 2;
-    case ColumnType::kLong:
-    case ColumnType::kFloat: return 4;
-    case ColumnType::kMoney:
-    case ColumnType::kDouble:
-    case ColumnType::kDateTime: return 8;
-    case ColumnType::kGuid: return 16;
-    default: return 0;
-  }
-}
-
 bool IsFixedType(ColumnType t) {
   return t != ColumnType::kText && t != ColumnType::kMemo && t != ColumnType::kOle && t != ColumnType::kBinary;
 }
@@ -123,7 +108,7 @@ std::optional<TableDef> Database::Builder::CreateTable(Database& db, const Table
     if (IsFixedType(cs.type)) {
       c.flags |= kColumnFixed;
       c.fixedOffset = fixedOffset;
-      c.length = static_cast<uint16_t>(Width(cs.type));
+      c.length = static_cast<uint16_t>(FixedWidth(cs.type));
       fixedOffset = static_cast<uint16_t>(fixedOffset + c.length);
     } else {
       c.varIndex = varIndex++;

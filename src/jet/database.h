@@ -19,6 +19,7 @@
 #include "jet/bytes.h"
 #include "jet/file.h"
 #include "jet/types.h"
+#include "jet/undo_record.h"
 
 namespace vexo::jet {
 
@@ -84,6 +85,11 @@ class Database {
   // Puts back the pages of a commit that a crash cut short; true in *applied
   // when it did.
   bool RollBackUnfinishedCommit(bool* applied, std::string* error);
+  // Puts the record's old pages into the bytes read from disk and cuts them to
+  // the old size, when the record belongs to them and a commit was under way.
+  UndoOutcome PutBackOldPages(const Bytes& record, std::vector<uint32_t>& restored);
+  // No page that a table of the catalog uses lies at or past `pages`.
+  bool HoldsEveryPageInUse(uint32_t pages);
   // The commit mark as read from disk, taken out of the pages in memory.
   bool TakeCommitMark();
   bool WriteCommitMark(bool set);
@@ -91,6 +97,9 @@ class Database {
   // indexes and maps made again from its rows, and the global map from the pages.
   bool RepairFromRows();
   bool RepairTable(TableDef& table);
+  // A row that the commit cut short left half written cannot be read. It was
+  // never acknowledged: it is deleted, and the page's other rows stay.
+  bool DropUnreadableRows(const TableDef& table, uint32_t page);
   bool Fail(std::string message);
 
   const unsigned char* Page(uint32_t n) const;
@@ -105,11 +114,15 @@ class Database {
   void FreePage(uint32_t page);
 
   // Usage maps: a row that lists pages, inline bitmap or references to map pages.
-  bool MapPages(uint32_t mapPointer, std::vector<uint32_t>& pages);
+  // The pages that hold the map itself go to `mapPages` when given.
+  bool MapPages(uint32_t mapPointer, std::vector<uint32_t>& pages, std::vector<uint32_t>* mapPages = nullptr);
   bool MapSet(uint32_t mapPointer, uint32_t page, bool on);
   bool RowBounds(const unsigned char* page, unsigned slot, unsigned& begin, unsigned& end) const;
 
   bool ReadRow(const TableDef& table, const unsigned char* bytes, unsigned size, Row& out);
+  // The row in a slot of a data page; `live` is false for a deleted row and for
+  // the moved row itself (its pointer's slot yields it).
+  bool ReadSlot(const TableDef& table, const unsigned char* page, unsigned slot, Row& row, bool& live);
   bool ReadLongValue(const unsigned char* field, unsigned size, Bytes& out);
   std::optional<Bytes> EncodeRow(const TableDef& table, const Row& row);
 
@@ -125,6 +138,10 @@ class Database {
   // The largest value of a long-integer column that an ascending index leads with.
   std::optional<int64_t> LargestIndexedValue(const TableDef& table, uint16_t columnNumber);
   bool InsertIntoLeaf(const RealIndex& index, const Bytes& entry, std::size_t keySize, bool& duplicate);
+
+  // Puts the row into the first deleted slot of a data page, when the room that
+  // the page's deleted rows leave holds it; the slot, or nothing.
+  std::optional<unsigned> PutIntoDeletedSlot(uint32_t page, const Bytes& row);
 
   // Pages as they were before the change under way, to put back if it fails.
   void BeginChange();

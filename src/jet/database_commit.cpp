@@ -4,6 +4,7 @@
 // are written and flushed; then the undo file is removed. Whoever opens the file
 // while an undo file is whole, and made for this very file, puts the old pages
 // back first.
+#include <algorithm>
 #include <cstring>
 
 #include "jet/database.h"
@@ -36,16 +37,73 @@ bool Database::WriteCommitMark(bool set) {
   return true;
 }
 
+UndoOutcome Database::PutBackOldPages(const Bytes& record, std::vector<uint32_t>& restored) {
+  UndoPlan plan;
+  const UndoOutcome outcome = ReadUndoRecord(record, data_, plan);
+  if (outcome != UndoOutcome::kApplied) return outcome;
+  // Only a commit under way has pages to put back: without the mark the commit
+  // finished, and the record is an old copy put back beside the file.
+  if (!markOnDisk_) return UndoOutcome::kStale;
+  std::vector<std::pair<uint32_t, Bytes>> replaced;
+  for (const auto& [n, old] : plan.pages) {
+    char* page = data_.data() + static_cast<std::size_t>(n) * kPageSize;
+    replaced.emplace_back(n, Bytes(page, kPageSize));
+    std::memcpy(page, old, kPageSize);
+  }
+  // The old file holds every page its tables use: a record that would cut one
+  // off was not made for this file.
+  const std::string error = error_;
+  const bool holds = HoldsEveryPageInUse(static_cast<uint32_t>(plan.oldSize / kPageSize));
+  error_ = error;
+  if (!holds) {
+    for (const auto& [n, bytes] : replaced)
+      std::memcpy(data_.data() + static_cast<std::size_t>(n) * kPageSize, bytes.data(), kPageSize);
+    return UndoOutcome::kStale;
+  }
+  data_.resize(static_cast<std::size_t>(plan.oldSize));
+  for (const auto& entry : plan.pages) restored.push_back(entry.first);
+  return UndoOutcome::kApplied;
+}
+
+bool Database::HoldsEveryPageInUse(uint32_t pages) {
+  std::vector<uint32_t> used{fmt::kCatalogPage};
+  auto tables = Tables(true);
+  if (!tables) return false;
+  for (const CatalogEntry& e : *tables) {
+    const uint32_t first = static_cast<uint32_t>(e.id) & 0x00FFFFFF;
+    // The definition's pages, each looked at once.
+    for (uint32_t n = first; n != 0 && n < PageCount() && Page(n)[0] == fmt::kPageTableDef;
+         n = U32(Page(n) + fmt::kDefNext)) {
+      if (std::find(used.begin(), used.end(), n) != used.end()) break;
+      used.push_back(n);
+    }
+    auto table = ReadTableDef(first, e.name);
+    if (!table) return false;
+    std::vector<uint32_t> maps{table->ownedMap, table->freeMap};
+    for (const RealIndex& index : table->realIndexes) {
+      maps.push_back(index.usageMap);
+      used.push_back(index.rootPage);
+    }
+    for (uint32_t map : maps) {
+      if (!MapPages(map, used, &used)) return false;
+    }
+  }
+  return std::all_of(used.begin(), used.end(), [&](uint32_t n) { return n < pages; });
+}
+
 bool Database::RollBackUnfinishedCommit(bool* applied, std::string* error) {
   const std::filesystem::path undoPath = UndoPath(path_);
   if (!DbFile::Exists(undoPath)) return true;
   Bytes record;
+  bool tooLarge = false;
   if (auto undo = DbFile::Open(undoPath, DbFile::Mode::kRead, nullptr)) {
-    if (!undo->ReadAll(record)) record.clear();
+    // Larger than any commit to this file could make it, it is no record of it.
+    uint64_t size = 0;
+    tooLarge = undo->Size(size) && size > LargestUndoRecord(data_.size());
+    if (tooLarge || !undo->ReadAll(record)) record.clear();
   }
   std::vector<uint32_t> restored;
-  uint64_t oldSize = 0;
-  const UndoOutcome outcome = ApplyUndoRecord(record, data_, restored, oldSize);
+  const UndoOutcome outcome = tooLarge ? UndoOutcome::kStale : PutBackOldPages(record, restored);
   *applied = outcome == UndoOutcome::kApplied;
   // Read only, the old pages are seen in memory and the file is left to the next writer.
   if (!writable_) return true;
@@ -56,7 +114,7 @@ bool Database::RollBackUnfinishedCommit(bool* applied, std::string* error) {
         ok = ok && file_->WriteAt(static_cast<uint64_t>(n) * kPageSize,
                                   data_.data() + static_cast<std::size_t>(n) * kPageSize, kPageSize);
       }
-      ok = ok && file_->Resize(oldSize) && (!markOnDisk_ || WriteCommitMark(false)) && file_->Flush() &&
+      ok = ok && file_->Resize(data_.size()) && WriteCommitMark(false) && file_->Flush() &&
            DbFile::Remove(undoPath);
       break;
     // A record that is not whole was cut off before any page of the file was written.
@@ -154,8 +212,9 @@ bool Database::Commit() {
     keepForRetry();
     return Fail("cannot write the file");
   }
-  // Until the undo file is gone the next open takes the change back, so only now has it happened.
-  if (!WriteCommitMark(false) || !DbFile::Remove(undoPath)) {
+  // The mark comes off on disk before the undo file goes: from then on the
+  // undo file is stale, so the change has happened.
+  if (!WriteCommitMark(false) || !file_->Flush() || !DbFile::Remove(undoPath)) {
     keepForRetry();
     return Fail("cannot finish writing the file");
   }

@@ -15,22 +15,8 @@ constexpr uint8_t kVersionJet4 = 1;
 // A user table's catalog flags carry neither of these system bits.
 constexpr uint32_t kSystemObjectFlags = 0x80000002u;
 constexpr int32_t kObjectTable = 1;
-
-unsigned FixedSize(ColumnType type) {
-  switch (type) {
-    case ColumnType::kBoolean: return 0;
-    case ColumnType::kByte: return 1;
-    case ColumnType::kInteger: return 2;
-    case ColumnType::kLong:
-    case ColumnType::kFloat: return 4;
-    case ColumnType::kMoney:
-    case ColumnType::kDouble:
-    case ColumnType::kDateTime: return 8;
-    case ColumnType::kGuid: return 16;
-    case ColumnType::kNumeric: return 17;
-    default: return 0;
-  }
-}
+// Jet 4.0 addresses at most 2 GB; a larger file is not one, whatever its header says.
+constexpr uint64_t kLargestDatabase = uint64_t{1} << 31;
 
 }  // namespace
 
@@ -58,6 +44,15 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, bool
   std::unique_ptr<Database> db(new Database);
   db->file_ = DbFile::Open(path, writable ? DbFile::Mode::kWrite : DbFile::Mode::kRead, error);
   if (!db->file_) return nullptr;
+  uint64_t size = 0;
+  if (!db->file_->Size(size)) {
+    if (error) *error = "cannot read the file";
+    return nullptr;
+  }
+  if (size > kLargestDatabase) {
+    if (error) *error = "damaged database: larger than a Jet 4.0 file can be";
+    return nullptr;
+  }
   if (!db->file_->ReadAll(db->data_)) {
     if (error) *error = "cannot read the file";
     return nullptr;
@@ -125,12 +120,13 @@ bool Database::RowBounds(const unsigned char* page, unsigned slot, unsigned& beg
   return begin >= fmt::kDataSlots + 2 * rows && begin < end && end <= kPageSize;
 }
 
-bool Database::MapPages(uint32_t pointer, std::vector<uint32_t>& pages) {
+bool Database::MapPages(uint32_t pointer, std::vector<uint32_t>& pages, std::vector<uint32_t>* mapPages) {
   const unsigned char* page = Page(pointer >> 8);
   unsigned begin = 0, end = 0;
   if (!page || page[0] != fmt::kPageData || !RowBounds(page, pointer & 0xFF, begin, end) || end - begin < 5) {
     return Fail("damaged usage map");
   }
+  if (mapPages) mapPages->push_back(pointer >> 8);
   const unsigned char* row = page + begin;
   const unsigned size = end - begin;
   const uint32_t total = PageCount();
@@ -150,6 +146,7 @@ bool Database::MapPages(uint32_t pointer, std::vector<uint32_t>& pages) {
     if (mapPage == 0) continue;
     const unsigned char* bits = Page(mapPage);
     if (!bits || bits[0] != fmt::kPageUsageMap) return Fail("damaged usage map page");
+    if (mapPages) mapPages->push_back(mapPage);
     for (unsigned bit = 0; bit < fmt::kMapPageBits; ++bit) {
       if ((bits[4 + bit / 8] >> (bit % 8)) & 1) {
         const uint64_t n = static_cast<uint64_t>(k) * fmt::kMapPageBits + bit;
@@ -290,7 +287,7 @@ std::optional<TableDef> Database::ReadTableDef(uint32_t first, std::u16string na
   if (!std::is_sorted(t.columns.begin(), t.columns.end(), byNumber))
     std::stable_sort(t.columns.begin(), t.columns.end(), byNumber);
   for (const Column& col : t.columns) {
-    if (col.IsFixed() && static_cast<std::size_t>(col.fixedOffset) + FixedSize(col.type) > kPageSize) {
+    if (col.IsFixed() && static_cast<std::size_t>(col.fixedOffset) + FixedWidth(col.type) > kPageSize) {
       Fail("damaged column definition");
       return std::nullopt;
     }
@@ -368,7 +365,7 @@ bool Database::ReadRow(const TableDef& table, const unsigned char* r, unsigned s
     const unsigned char* f = nullptr;
     unsigned len = 0;
     if (col.IsFixed()) {
-      len = FixedSize(col.type);
+      len = FixedWidth(col.type);
       if (len == 0) len = col.length;
       if (2u + col.fixedOffset + len > fixedEnd) continue;
       f = r + 2 + col.fixedOffset;
@@ -381,7 +378,7 @@ bool Database::ReadRow(const TableDef& table, const unsigned char* r, unsigned s
       len = to - from;
     }
     // A value of a fixed size in a shorter field (a damaged definition) is not read past it.
-    if (len < FixedSize(col.type)) return Fail("damaged row");
+    if (len < FixedWidth(col.type)) return Fail("damaged row");
     switch (col.type) {
       case ColumnType::kByte: v = Value::Int(f[0]); break;
       case ColumnType::kInteger: v = Value::Int(static_cast<int16_t>(U16(f))); break;
@@ -435,6 +432,28 @@ bool Database::ReadRow(const TableDef& table, const unsigned char* r, unsigned s
   return true;
 }
 
+bool Database::ReadSlot(const TableDef& table, const unsigned char* page, unsigned slot, Row& row,
+                        bool& live) {
+  const uint16_t flags = U16(page + fmt::kDataSlots + 2 * slot) & 0xC000;
+  live = flags != fmt::kSlotDeleted && flags != fmt::kSlotTarget;
+  if (!live) return true;
+  unsigned begin = 0, end = 0;
+  if (!RowBounds(page, slot, begin, end)) return Fail("damaged data page");
+  const unsigned char* at = page + begin;
+  unsigned size = end - begin;
+  if (flags == fmt::kSlotMoved) {
+    if (size < 4) return Fail("damaged row pointer");
+    const uint32_t pointer = U32(at);
+    const unsigned char* target = Page(pointer >> 8);
+    if (!target || target[0] != fmt::kPageData || !RowBounds(target, pointer & 0xFF, begin, end)) {
+      return Fail("damaged row pointer");
+    }
+    at = target + begin;
+    size = end - begin;
+  }
+  return ReadRow(table, at, size, row);
+}
+
 bool Database::Scan(const TableDef& table, const RowVisitor& visit) {
   std::vector<uint32_t> pages;
   if (!MapPages(table.ownedMap, pages)) return false;
@@ -444,24 +463,9 @@ bool Database::Scan(const TableDef& table, const RowVisitor& visit) {
     if (page[0] != fmt::kPageData || U32(page + fmt::kDataOwner) != table.page) continue;
     const unsigned rows = U16(page + fmt::kDataRows);
     for (unsigned slot = 0; slot < rows; ++slot) {
-      const uint16_t flags = U16(page + fmt::kDataSlots + 2 * slot) & 0xC000;
-      if (flags == fmt::kSlotDeleted || flags == fmt::kSlotTarget) continue;
-      unsigned begin = 0, end = 0;
-      if (!RowBounds(page, slot, begin, end)) return Fail("damaged data page");
-      const unsigned char* at = page + begin;
-      unsigned size = end - begin;
-      if (flags == fmt::kSlotMoved) {
-        if (size < 4) return Fail("damaged row pointer");
-        const uint32_t pointer = U32(at);
-        const unsigned char* target = Page(pointer >> 8);
-        if (!target || target[0] != fmt::kPageData || !RowBounds(target, pointer & 0xFF, begin, end)) {
-          return Fail("damaged row pointer");
-        }
-        at = target + begin;
-        size = end - begin;
-      }
-      if (!ReadRow(table, at, size, row)) return false;
-      if (!visit(RowId{n, static_cast<uint8_t>(slot)}, row)) return true;
+      bool live = false;
+      if (!ReadSlot(table, page, slot, row, live)) return false;
+      if (live && !visit(RowId{n, static_cast<uint8_t>(slot)}, row)) return true;
     }
   }
   return true;

@@ -39,7 +39,8 @@ bool Database::RepairTable(TableDef& t) {
   std::vector<uint32_t> indexPages;
   for (uint32_t n = fmt::kCatalogPage + 1; n < PageCount(); ++n) {
     if (owns(n, fmt::kPageData)) {
-      if (!MapSet(t.ownedMap, n, true) || !MapSet(t.freeMap, n, true)) return false;
+      if (!MapSet(t.ownedMap, n, true) || !MapSet(t.freeMap, n, true) || !DropUnreadableRows(t, n))
+        return false;
     } else if (owns(n, fmt::kPageIndexLeaf) || owns(n, fmt::kPageIndexNode)) {
       indexPages.push_back(n);
     }
@@ -87,6 +88,27 @@ bool Database::RepairTable(TableDef& t) {
     }
   }
   return WriteTableCounters(t);
+}
+
+bool Database::DropUnreadableRows(const TableDef& t, uint32_t n) {
+  const unsigned rows = U16(Page(n) + fmt::kDataRows);
+  if (rows > fmt::kMaxRowsPerPage) return Fail("damaged data page");
+  const std::string error = error_;
+  Row row;
+  for (unsigned slot = 0; slot < rows; ++slot) {
+    bool live = false;
+    if (ReadSlot(t, Page(n), slot, row, live)) continue;
+    unsigned char* p = MutablePage(n);
+    // The slot keeps an offset inside the rows' part of the page, so that the
+    // next insert finds the page sound; the row before it ends where it did.
+    const unsigned end =
+        slot == 0 ? kPageSize : U16(p + fmt::kDataSlots + 2 * (slot - 1)) & fmt::kSlotOffsetMask;
+    unsigned offset = U16(p + fmt::kDataSlots + 2 * slot) & fmt::kSlotOffsetMask;
+    if (offset < fmt::kDataSlots + 2 * rows || offset > end) offset = end;
+    Put16(p + fmt::kDataSlots + 2 * slot, offset | fmt::kSlotDeleted);
+  }
+  error_ = error;
+  return true;
 }
 
 }  // namespace vexo::jet

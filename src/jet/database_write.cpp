@@ -10,21 +10,6 @@ namespace vexo::jet {
 
 namespace {
 
-unsigned FixedWidth(ColumnType type) {
-  switch (type) {
-    case ColumnType::kByte: return 1;
-    case ColumnType::kInteger: return 2;
-    case ColumnType::kLong:
-    case ColumnType::kFloat: return 4;
-    case ColumnType::kMoney:
-    case ColumnType::kDouble:
-    case ColumnType::kDateTime: return 8;
-    case ColumnType::kGuid: return 16;
-    case ColumnType::kNumeric: return 17;
-    default: return 0;
-  }
-}
-
 void InitPage(unsigned char* p, uint8_t type, uint32_t owner) {
   std::memset(p, 0, kPageSize);
   p[0] = type;
@@ -378,9 +363,10 @@ std::optional<int64_t> Database::Insert(TableDef& t, Row row) {
   const unsigned need = static_cast<unsigned>(bytes->size()) + 2;
   std::vector<uint32_t> owned;
   if (!MapPages(t.ownedMap, owned)) return undo();
-  // Rows go to the table's last page, or to a new page after it: a scan yields
-  // them in the order they were added, so the list keeps the newest on top.
-  // Older pages keep the room deletes left.
+  // Rows go to the table's last page while it has room: a scan yields them in
+  // the order they were added, so the list keeps the newest on top. When it is
+  // full, the room that deletes left on the table's pages is used before the
+  // file grows.
   uint32_t target = 0, last = 0;
   for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
     const unsigned char* p = Page(*it);
@@ -388,6 +374,20 @@ std::optional<int64_t> Database::Insert(TableDef& t, Row row) {
     last = *it;
     if (U16(p + fmt::kDataFree) >= need && U16(p + fmt::kDataRows) < fmt::kMaxRowsPerPage) target = *it;
     break;
+  }
+  if (target == 0) {
+    for (uint32_t n : owned) {
+      const unsigned char* p = Page(n);
+      if (p[0] != fmt::kPageData || U32(p + fmt::kDataOwner) != t.page) continue;
+      const std::optional<unsigned> slot = PutIntoDeletedSlot(n, *bytes);
+      if (!slot) continue;
+      const RowId id{n, static_cast<uint8_t>(*slot)};
+      if (!ChangeIndexes(t, row, id, true)) return undo();
+      ++t.rowCount;
+      if (!WriteTableCounters(t)) return undo();
+      changing_ = false;
+      return assigned;
+    }
   }
   if (target == 0) {
     target = AllocatePage(fmt::kPageData, t.page, last);
@@ -457,11 +457,67 @@ bool Database::Delete(TableDef& t, RowId id) {
   Row row;
   if (!ReadRow(t, data, size, row)) return undo();
   Put16(slot, U16(slot) | fmt::kSlotDeleted);
+  // The page has room for a new row of the table again.
+  if (!MapSet(t.freeMap, id.page, true)) return undo();
   if (!ChangeIndexes(t, row, id, false)) return undo();
   if (t.rowCount > 0) --t.rowCount;
   if (!WriteTableCounters(t)) return undo();
   changing_ = false;
   return true;
+}
+
+std::optional<unsigned> Database::PutIntoDeletedSlot(uint32_t n, const Bytes& row) {
+  const unsigned char* p = Page(n);
+  const unsigned rows = U16(p + fmt::kDataRows);
+  if (rows > fmt::kMaxRowsPerPage) return std::nullopt;
+  // Each slot's bytes run from its offset up to the offset of the slot before.
+  struct Slot {
+    uint16_t flags;
+    unsigned begin, end;
+  };
+  std::vector<Slot> slots;
+  unsigned kept = 0;
+  std::optional<unsigned> freed;
+  for (unsigned s = 0; s < rows; ++s) {
+    const uint16_t entry = U16(p + fmt::kDataSlots + 2 * s);
+    const unsigned begin = entry & fmt::kSlotOffsetMask;
+    const unsigned end = s == 0 ? kPageSize : slots.back().begin;
+    const uint16_t flags = entry & 0xC000;
+    if (flags == fmt::kSlotDeleted) {
+      if (!freed) freed = s;
+      slots.push_back({flags, std::min(begin, end), end});
+      continue;
+    }
+    if (begin < fmt::kDataSlots + 2 * rows || begin >= end) return std::nullopt;
+    kept += end - begin;
+    slots.push_back({flags, begin, end});
+  }
+  if (!freed || kept + row.size() > kPageSize - fmt::kDataSlots - 2 * rows) return std::nullopt;
+
+  // The kept rows move up to the end of the page, in slot order as readers
+  // expect them, with the new row in the first deleted slot; the other deleted
+  // slots keep no bytes.
+  const Bytes old(reinterpret_cast<const char*>(p), kPageSize);
+  unsigned char* page = MutablePage(n);
+  unsigned at = kPageSize;
+  for (unsigned s = 0; s < rows; ++s) {
+    const Slot& slot = slots[s];
+    uint16_t entry = fmt::kSlotDeleted;
+    if (s == *freed) {
+      at -= static_cast<unsigned>(row.size());
+      std::memcpy(page + at, row.data(), row.size());
+      entry = 0;
+    } else if (slot.flags != fmt::kSlotDeleted) {
+      at -= slot.end - slot.begin;
+      std::memcpy(page + at, old.data() + slot.begin, slot.end - slot.begin);
+      entry = slot.flags;
+    }
+    Put16(page + fmt::kDataSlots + 2 * s, at | entry);
+  }
+  const unsigned slotsEnd = fmt::kDataSlots + 2 * rows;
+  std::memset(page + slotsEnd, 0, at - slotsEnd);
+  Put16(page + fmt::kDataFree, at - slotsEnd);
+  return freed;
 }
 
 }  // namespace vexo::jet

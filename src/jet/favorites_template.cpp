@@ -229,21 +229,37 @@ Bytes FavoritesTemplate() {
 }
 
 bool CreateFavoritesDatabase(const std::filesystem::path& path, std::string* error) {
+  auto fail = [&](const char* why) {
+    if (error) error->assign(why);
+    return false;
+  };
+  if (DbFile::Exists(path)) {
+    // Shorter than a page, it holds nothing to lose: a create cut short left it.
+    auto existing = DbFile::Open(path, DbFile::Mode::kRead, error);
+    uint64_t size = 0;
+    if (!existing || !existing->Size(size)) return false;
+    if (size >= kPageSize) return fail("the file exists");
+  }
   const Bytes bytes = FavoritesTemplate();
-  if (bytes.empty()) {
-    if (error) error->assign("cannot build the template");
-    return false;
+  if (bytes.empty()) return fail("cannot build the template");
+  // The template is made whole under another name, so that no half-made file
+  // ever has the real one.
+  std::filesystem::path made = path;
+  made += kNewFileSuffix;
+  {
+    auto file = DbFile::Open(made, DbFile::Mode::kReplace, error);
+    if (!file) return false;
+    if (!file->WriteAt(0, bytes.data(), bytes.size()) || !file->Flush()) {
+      file.reset();
+      DbFile::Remove(made);
+      return fail("cannot write the file");
+    }
   }
-  auto file = DbFile::Open(path, DbFile::Mode::kCreateNew, error);
-  if (!file) return false;
   // An undo file left by a database that is gone would be put back onto the new one.
-  if (!DbFile::Remove(UndoPath(path))) {
-    if (error) error->assign("cannot remove an old undo file");
-    return false;
-  }
-  if (!file->WriteAt(0, bytes.data(), bytes.size()) || !file->Flush()) {
-    if (error) error->assign("cannot write the file");
-    return false;
+  if (!DbFile::Remove(UndoPath(path))) return fail("cannot remove an old undo file");
+  if (!DbFile::Rename(made, path)) {
+    DbFile::Remove(made);
+    return fail("cannot put the file in place");
   }
   return true;
 }

@@ -14,7 +14,11 @@ inline constexpr std::size_t kFavoritesTemplateSize = kFavoritesTemplatePages * 
 
 // The template's bytes; the same on every call.
 Bytes FavoritesTemplate();
-// Writes the template to a new file; fails, changing nothing, when the file exists.
+// Where a new file is made before it is renamed into place.
+inline constexpr char kNewFileSuffix[] = ".new";
+
+// Writes the template to a new file; fails, changing nothing, when a file of at
+// least one page is there. A shorter one is replaced.
 bool CreateFavoritesDatabase(const std::filesystem::path& path, std::string* error);
 
 }  // namespace vexo::jet

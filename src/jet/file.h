@@ -22,11 +22,13 @@ class DbFile {
   // Removes the file, and the name is gone from its folder on disk before this returns true.
   static bool Remove(const std::filesystem::path& path);
   static bool Exists(const std::filesystem::path& path);
-  // Moves the file to `to`, replacing what is there.
+  // Moves the file to `to` in one step, replacing what is there: whoever opens
+  // `to` finds the old file or the new one, never neither. The new name is on
+  // disk before this returns true.
   static bool Rename(const std::filesystem::path& from, const std::filesystem::path& to);
 
-  // Test hook: the process ends, as in a crash, at the nth write, flush, size change
-  // or removal from now on (1 is the next one); 0 turns it off.
+  // Test hook: the process ends, as in a crash, at the nth write, flush, size change,
+  // removal or renaming from now on (1 is the next one); 0 turns it off.
   static void CrashAtOperation(long n);
   static constexpr int kCrashExitCode = 86;
   // Test hook: the nth write, flush, size change or removal from now on and
@@ -42,6 +44,7 @@ class DbFile {
   DbFile(const DbFile&) = delete;
   DbFile& operator=(const DbFile&) = delete;
 
+  bool Size(uint64_t& out);
   bool ReadAll(Bytes& out);
   bool WriteAt(uint64_t offset, const char* data, std::size_t size);
   // Data reaches the disk before this returns true.
@@ -58,6 +61,8 @@ class DbFile {
 
   static std::unique_ptr<DbFile> OpenOnDisk(const std::filesystem::path& path, Mode mode, std::string* error);
   static bool RemoveOnDisk(const std::filesystem::path& path);
+  static bool RenameOnDisk(const std::filesystem::path& from, const std::filesystem::path& to);
+  bool SizeOnDisk(uint64_t& out);
   bool ReadOnDisk(Bytes& out);
   bool WriteOnDisk(uint64_t offset, const char* data, std::size_t size);
   bool FlushOnDisk();

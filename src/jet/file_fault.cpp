@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 
 #include "jet/file.h"
 
@@ -82,18 +81,21 @@ bool DbFile::Exists(const std::filesystem::path& path) {
 }
 
 bool DbFile::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (stopped) return false;
-  if (!memoryFiles) {
-    std::error_code ec;
-    std::filesystem::remove(to, ec);
-    std::filesystem::rename(from, to, ec);
-    return !ec;
-  }
+  if (!BeforeOperation()) return false;
+  if (!memoryFiles) return RenameOnDisk(from, to);
   auto it = memoryFiles->find(MemoryName(from));
   if (it == memoryFiles->end()) return false;
   Bytes bytes = std::move(it->second);
   memoryFiles->erase(it);
   (*memoryFiles)[MemoryName(to)] = std::move(bytes);
+  return true;
+}
+
+bool DbFile::Size(uint64_t& out) {
+  if (!inMemory_) return SizeOnDisk(out);
+  const Bytes* bytes = InMemory();
+  if (!bytes) return false;
+  out = bytes->size();
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "jet/file.h"
@@ -33,6 +34,13 @@ std::unique_ptr<DbFile> DbFile::OpenOnDisk(const std::filesystem::path& path, Mo
 
 DbFile::~DbFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+bool DbFile::SizeOnDisk(uint64_t& out) {
+  struct stat st {};
+  if (::fstat(static_cast<int>(handle_), &st) != 0 || st.st_size < 0) return false;
+  out = static_cast<uint64_t>(st.st_size);
+  return true;
 }
 
 bool DbFile::ReadOnDisk(Bytes& out) {
@@ -88,6 +96,10 @@ bool DbFile::ResizeOnDisk(uint64_t size) {
 bool DbFile::RemoveOnDisk(const std::filesystem::path& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
   return FlushFolder(path);
+}
+
+bool DbFile::RenameOnDisk(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 && FlushFolder(to);
 }
 
 }  // namespace vexo::jet

@@ -33,6 +33,13 @@ DbFile::~DbFile() {
   if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
+bool DbFile::SizeOnDisk(uint64_t& out) {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size) || size.QuadPart < 0) return false;
+  out = static_cast<uint64_t>(size.QuadPart);
+  return true;
+}
+
 bool DbFile::ReadOnDisk(Bytes& out) {
   HANDLE h = reinterpret_cast<HANDLE>(handle_);
   LARGE_INTEGER size{};
@@ -77,6 +84,11 @@ bool DbFile::ResizeOnDisk(uint64_t size) {
 bool DbFile::RemoveOnDisk(const std::filesystem::path& path) {
   // The name is gone once the call returns; NTFS journals the change itself.
   return ::DeleteFileW(path.c_str()) != 0 || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+bool DbFile::RenameOnDisk(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // Write-through: the call returns once the new name is on disk.
+  return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 }  // namespace vexo::jet

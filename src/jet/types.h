@@ -27,6 +27,30 @@ enum class ColumnType : uint8_t {
   kNumeric = 16,
 };
 
+// Bytes a value of a fixed-size type takes in the fixed part of a row; 0 for
+// booleans (kept in the null mask) and for the variable-size types.
+constexpr unsigned FixedWidth(ColumnType type) {
+  switch (type) {
+    case ColumnType::kByte:
+      return 1;
+    case ColumnType::kInteger:
+      return 2;
+    case ColumnType::kLong:
+    case ColumnType::kFloat:
+      return 4;
+    case ColumnType::kMoney:
+    case ColumnType::kDouble:
+    case ColumnType::kDateTime:
+      return 8;
+    case ColumnType::kGuid:
+      return 16;
+    case ColumnType::kNumeric:
+      return 17;
+    default:
+      return 0;
+  }
+}
+
 // Column flags byte of the definition.
 inline constexpr uint8_t kColumnFixed = 0x01;
 inline constexpr uint8_t kColumnNullable = 0x02;

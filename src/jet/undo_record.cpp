@@ -72,15 +72,18 @@ Bytes MakeUndoRecord(uint64_t oldSize, uint64_t newSize, const char* header,
   return out;
 }
 
-UndoOutcome ApplyUndoRecord(const Bytes& record, Bytes& file, std::vector<uint32_t>& restored,
-                            uint64_t& oldSize) {
+uint64_t LargestUndoRecord(uint64_t databaseSize) {
+  return kHeadSize + databaseSize / kPageSize * kEntrySize + kCheckSize;
+}
+
+UndoOutcome ReadUndoRecord(const Bytes& record, const Bytes& file, UndoPlan& plan) {
   if (record.size() < kHeadSize + kCheckSize || std::memcmp(record.data(), kMagic, sizeof kMagic) != 0)
     return UndoOutcome::kNotWhole;
   const auto* r = reinterpret_cast<const unsigned char*>(record.data());
   const uint64_t before = U64(r + sizeof kMagic), after = U64(r + sizeof kMagic + 8);
   const uint64_t headerPrint = U64(r + sizeof kMagic + 16);
   const uint32_t count = U32(r + sizeof kMagic + 24);
-  if (count > kMaxPages || record.size() != kHeadSize + count * kEntrySize + kCheckSize)
+  if (count > kMaxPages || record.size() != kHeadSize + uint64_t{count} * kEntrySize + kCheckSize)
     return UndoOutcome::kNotWhole;
   if (U64(r + record.size() - kCheckSize) != Checksum(record.data(), record.size() - kCheckSize))
     return UndoOutcome::kNotWhole;
@@ -91,30 +94,24 @@ UndoOutcome ApplyUndoRecord(const Bytes& record, Bytes& file, std::vector<uint32
       file.size() > after) {
     return UndoOutcome::kStale;
   }
-  std::vector<uint32_t> pages;
+  std::vector<std::pair<uint32_t, const char*>> pages;
   const char* header = file.data();
   for (uint32_t i = 0; i < count; ++i) {
     const unsigned char* entry = r + kHeadSize + i * kEntrySize;
     const uint32_t n = U32(entry);
     const char* old = reinterpret_cast<const char*>(entry + 4 + 8 * kSectors);
-    const bool ascending = pages.empty() || n > pages.back();
+    const bool ascending = pages.empty() || n > pages.back().first;
     if (!ascending || (static_cast<uint64_t>(n) + 1) * kPageSize > before) return UndoOutcome::kStale;
     if (!HoldsOldOrNew(file.data() + static_cast<std::size_t>(n) * kPageSize, old, entry + 4))
       return UndoOutcome::kStale;
     if (n == 0) header = old;
-    pages.push_back(n);
+    pages.emplace_back(n, old);
   }
   if (Checksum(header, kPageSize) != headerPrint ||
       !IsJet4Header(reinterpret_cast<const unsigned char*>(header)))
     return UndoOutcome::kStale;
-
-  file.resize(static_cast<std::size_t>(before), '\0');
-  for (uint32_t i = 0; i < count; ++i) {
-    std::memcpy(file.data() + static_cast<std::size_t>(pages[i]) * kPageSize,
-                record.data() + kHeadSize + i * kEntrySize + 4 + 8 * kSectors, kPageSize);
-  }
-  restored = std::move(pages);
-  oldSize = before;
+  plan.oldSize = before;
+  plan.pages = std::move(pages);
   return UndoOutcome::kApplied;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "jet/bytes.h"
@@ -34,16 +35,25 @@ struct UndoPage {
 Bytes MakeUndoRecord(uint64_t oldSize, uint64_t newSize, const char* header,
                      const std::vector<UndoPage>& pages);
 
+// The largest record a commit to a database of this size can write: one entry
+// for each of its pages. A larger file is no record of it.
+uint64_t LargestUndoRecord(uint64_t databaseSize);
+
 enum class UndoOutcome {
   kNotWhole,  // cut off or damaged: no page of the file was written under it
   kStale,     // whole, but made for another file or out of range for this one
   kApplied,
 };
 
-// Puts the old pages back into `file` (the bytes on disk) and cuts it to its
-// old size; the numbers of the pages put back go to `restored`. `file` is
-// untouched unless the record is whole and belongs to it.
-UndoOutcome ApplyUndoRecord(const Bytes& record, Bytes& file, std::vector<uint32_t>& restored,
-                            uint64_t& oldSize);
+// What a record that belongs to the file puts back: its old pages, which
+// point into the record, and the size the file is cut to.
+struct UndoPlan {
+  uint64_t oldSize = 0;
+  std::vector<std::pair<uint32_t, const char*>> pages;
+};
+
+// kApplied, with the plan, when the record is whole and belongs to `file` (the
+// bytes on disk); the file itself is left to the caller.
+UndoOutcome ReadUndoRecord(const Bytes& record, const Bytes& file, UndoPlan& plan);
 
 }  // namespace vexo::jet

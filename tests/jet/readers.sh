@@ -76,4 +76,10 @@ big="$work/Big.mdb"
 for id in 7 1500 2999; do "$jetdb" delete "$big" sc $id || fail "delete $id"; done
 check "$big" "3000 rows, several data pages, split index pages"
 
+# Rows added after deletes go into the room the deleted rows left: their pages
+# are packed again, with the kept rows moved and the deleted slots empty.
+for id in $(seq 100 3 220); do "$jetdb" delete "$big" sc $id || fail "delete $id"; done
+"$fill" "$big" 80 || fail "filling 80 rows more"
+check "$big" "rows added into the room of deleted ones"
+
 exit $status

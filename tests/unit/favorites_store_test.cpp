@@ -7,6 +7,7 @@
 #include <random>
 
 #include "favorites/store.h"
+#include "heap_meter.h"
 #include "jet/database.h"
 #include "jet/favorites_template.h"
 #include "platform/codepage.h"
@@ -34,6 +35,9 @@ class FavoritesStore : public ::testing::Test {
 };
 
 TEST_F(FavoritesStore, TemplateIsWrittenOnceAndNeverReplaced) {
+  // A file shorter than one page, left by a write cut short, counts as none.
+  ASSERT_TRUE(platform::WriteFileBytes(db_, ""));
+  EXPECT_FALSE(ReadFavorites(db_));
   ASSERT_TRUE(WriteFavoritesTemplate(db_));
   auto bytes = platform::ReadFileBytes(db_);
   ASSERT_TRUE(bytes);
@@ -42,6 +46,27 @@ TEST_F(FavoritesStore, TemplateIsWrittenOnceAndNeverReplaced) {
   EXPECT_FALSE(WriteFavoritesTemplate(db_));
   ASSERT_TRUE(ReadFavorites(db_));
   EXPECT_EQ(ReadFavorites(db_)->size(), 1u) << "the existing database was kept";
+}
+
+// A database larger than the memory the program can have: every operation
+// fails as on a file it cannot open, and nothing is thrown at the caller.
+TEST_F(FavoritesStore, ADatabaseTooLargeForMemoryFailsQuietly) {
+  ASSERT_TRUE(WriteFavoritesTemplate(db_));
+  ASSERT_TRUE(StoreFavorite(db_, "a", "1", "h"));
+  // Free pages past the end: a whole database of 64 MB.
+  std::filesystem::resize_file(platform::ToFsPath(db_), 64u << 20);
+  vexo::test::FailAllocationsAbove(16u << 20);
+  struct Unlimited {
+    ~Unlimited() { vexo::test::FailAllocationsAbove(0); }
+  } unlimited;
+  EXPECT_FALSE(ReadFavorites(db_));
+  EXPECT_FALSE(StoreFavorite(db_, "b", "2", "h"));
+  EXPECT_FALSE(RemoveFavorite(db_, 1));
+  vexo::test::FailAllocationsAbove(0);
+  const auto rows = ReadFavorites(db_);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 1u) << "nothing was changed";
+  EXPECT_EQ((*rows)[0].name, "a");
 }
 
 TEST_F(FavoritesStore, AddedRowsReadBackInTableOrderWithGbkTexts) {

@@ -14,8 +14,11 @@ constexpr std::size_t kHeader = 16;
 
 std::atomic<std::size_t> now{0};
 std::atomic<std::size_t> peak{0};
+std::atomic<std::size_t> largest{0};  // 0: no limit
 
 void* Take(std::size_t size) noexcept {
+  const std::size_t limit = largest.load(std::memory_order_relaxed);
+  if (limit != 0 && size > limit) return nullptr;
   auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
   if (!block) return nullptr;
   *reinterpret_cast<std::size_t*>(block) = size;
@@ -49,6 +52,9 @@ std::size_t HeapPeak() {
 }
 void ResetHeapPeak() {
   peak.store(now.load());
+}
+void FailAllocationsAbove(std::size_t bytes) {
+  largest.store(bytes);
 }
 
 }  // namespace vexo::test

@@ -11,5 +11,8 @@ std::size_t HeapBytesNow();
 // The highest HeapBytesNow() since the last ResetHeapPeak().
 std::size_t HeapPeak();
 void ResetHeapPeak();
+// Every later request for more than `bytes` fails as an exhausted heap fails;
+// 0 lifts the limit.
+void FailAllocationsAbove(std::size_t bytes);
 
 }  // namespace vexo::test

@@ -1,5 +1,8 @@
 # The Jet 4.0 engine: template, writes, files, damaged input (natively and under Wine).
+# The sanitizer builds take minutes over the many-row cases: more than the
+# default time.
 vexo_add_test(jet_engine_test
+  TIMEOUT 900
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/jet/template_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/jet/write_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/jet/file_test.cpp
@@ -28,6 +31,7 @@ endif()
 vexo_add_test(jet_crash_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/jet/crash_test.cpp
   LIBS vexo_jet
+  TIMEOUT 900
   NO_MAIN)
 
 # Damaged copies of the favourites file and of the Access-written test databases.

@@ -168,7 +168,9 @@ void FiftyFurtherChanges(Bytes file) {
 // The file as the crash left it, with or without its undo file: a reader and the
 // next writer see the same rows, those of before or after the change, and the
 // file takes a further insert and 50 more changes.
-void CheckReopened(const fs::path& file, const Bytes& before, const Bytes& after, bool mustBeNew) {
+// A dropped row that was never acknowledged may have spent its ID (`idMaySkip`).
+void CheckReopened(const fs::path& file, const Bytes& before, const Bytes& after, bool mustBeNew,
+                   bool idMaySkip = false) {
   const Rows oldRows = RowsOf(before), newRows = RowsOf(after);
   std::string error;
   auto reader = Database::Open(file, false, &error);
@@ -189,7 +191,9 @@ void CheckReopened(const fs::path& file, const Bytes& before, const Bytes& after
   ASSERT_TRUE(sc);
   const auto id = db->Insert(*sc, Favorite(u"next"));
   ASSERT_TRUE(id) << db->Error();
-  EXPECT_EQ(*id, (isNew ? LastAutoNumber(after) : LastAutoNumber(before)) + 1);
+  if (!(idMaySkip && *id == LastAutoNumber(after) + 1)) {
+    EXPECT_EQ(*id, (isNew ? LastAutoNumber(after) : LastAutoNumber(before)) + 1);
+  }
   ASSERT_TRUE(db->Commit()) << db->Error();
   db.reset();
   auto again = Database::Open(file, false, &error);
@@ -263,12 +267,88 @@ TEST(JetCrash, EveryCrashPointLeavesTheOldOrTheNewFileAndTheNextInsertWorks) {
   }
 }
 
+// The file as a crash leaves it: after writing pages in place, when the undo
+// file is lost, with the new row's data page torn (its first sector, the row
+// count and offsets, written; the sector that was to hold the row not). The
+// torn row was never acknowledged: the rebuild drops it and keeps the others.
+TEST(JetCrash, ATornRowWithoutItsUndoFileIsDroppedAndTheOthersKept) {
+  const Bytes before = GrownUntil(
+      u"film", [](Database& db, const TableDef& sc) { return testing::ScanAll(db, sc).size() >= 3; });
+  const Bytes after = Committed(before, "insert");
+  ASSERT_EQ(RowsOf(before).size(), 2u);
+  const uint32_t dataPage = [&] {
+    auto db = Database::FromBytes(after, nullptr);
+    return testing::ScanAll(*db, *db->FindTable(u"sc")).back().id.page;
+  }();
+  const std::size_t at = static_cast<std::size_t>(dataPage) * kPageSize;
+  auto torn = [&](Bytes file) {
+    file.replace(at, 512, after, at, 512);
+    file.replace(at + 512, kPageSize - 512, before, at + 512, kPageSize - 512);
+    return testing::WithCommitMark(file);
+  };
+  struct Case {
+    const char* what;
+    Bytes crashed;
+  };
+  const Case cases[] = {
+      {"only the data page written", torn(before)},
+      {"every page written", torn(after)},
+  };
+  testing::ScratchDir dir;
+  const fs::path file = dir.path() / "Favorites.mdb";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::WriteAll(file, c.crashed);
+    CheckReopened(file, before, after, false, true);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(RowsOf(testing::ReadAll(file)).size(), RowsOf(before).size() + 1)
+        << "the rows of before and the next one";
+  }
+}
+
+// Creating the file (start-up's template step) ended at each of its file
+// operations: the name holds nothing or the whole template, never a part of
+// it, and the next create or open makes a database that takes rows.
+TEST(JetCrash, ACreateEndedAtAnyPointLeavesNoHalfMadeFile) {
+  testing::ScratchDir dir;
+  const fs::path file = dir.path() / "Favorites.mdb";
+  const fs::path done = dir.path() / "done.txt";
+  bool finished = false;
+  int n = 1;
+  for (; !finished && n < 20; ++n) {
+    SCOPED_TRACE("crash at operation " + std::to_string(n));
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove(entry.path());
+    const std::string command =
+        selfPath + " " + kChildFlag + " \"" + file.string() + "\" create " + std::to_string(n);
+    std::system(command.c_str());
+    finished = fs::exists(done);
+    if (fs::exists(file)) {
+      EXPECT_TRUE(testing::ReadAll(file) == FavoritesTemplate()) << "a half-made file has the real name";
+    }
+    const bool existed = fs::exists(file);
+    EXPECT_EQ(CreateFavoritesDatabase(file, nullptr), !existed);
+    std::string error;
+    auto db = Database::Open(file, true, &error);
+    ASSERT_TRUE(db) << error;
+    auto sc = db->FindTable(u"sc");
+    ASSERT_TRUE(sc);
+    EXPECT_EQ(db->Insert(*sc, Favorite(u"first")), 1);
+    EXPECT_TRUE(db->Commit()) << db->Error();
+  }
+  EXPECT_TRUE(finished) << "the create was never finished";
+}
+
 // The child: makes the change and ends at its nth file operation.
 int RunChild(const std::string& path, const std::string& change, long crashAt) {
   DbFile::CrashAtOperation(crashAt);
-  std::string error;
-  auto db = Database::Open(path, true, &error);
-  const bool ok = db && Change(*db, change);
+  bool ok = false;
+  if (change == "create") {
+    ok = CreateFavoritesDatabase(path, nullptr);
+  } else {
+    std::string error;
+    auto db = Database::Open(path, true, &error);
+    ok = db && Change(*db, change);
+  }
   DbFile::CrashAtOperation(0);
   if (ok) testing::WriteAll(fs::path(path).parent_path() / "done.txt", "changed");
   return ok ? 0 : 1;

@@ -6,6 +6,7 @@
 
 #include "jet/favorites_template.h"
 #include "jet/format.h"
+#include "jet/undo_record.h"
 #include "test_util.h"
 
 namespace vexo::jet {
@@ -192,6 +193,38 @@ TEST(JetDamage, AFailedChangeLeavesTheFileAsItWas) {
     db.reset();
     EXPECT_EQ(testing::ReadAll(file), bytes);
   }
+}
+
+// A file of 16 GB (sparse: the disk holds only the first pages) is more than
+// any Jet 4.0 database can be: it is refused without being read. An undo file
+// larger than any commit to its database is no record of it and is set aside.
+TEST(JetDamage, AnOversizedFileIsRefusedUnread) {
+  testing::ScratchDir dir;
+  const auto file = dir.path() / "Favorites.mdb";
+  const Bytes good = FilledTemplate();
+  constexpr uintmax_t kHuge = uintmax_t{16} << 30;
+  testing::WriteAll(file, good);
+  std::filesystem::resize_file(file, kHuge);
+  for (const bool writable : {false, true}) {
+    std::string error;
+    EXPECT_FALSE(Database::Open(file, writable, &error));
+    EXPECT_EQ(error, "damaged database: larger than a Jet 4.0 file can be");
+  }
+  EXPECT_EQ(std::filesystem::file_size(file), kHuge);
+
+  testing::WriteAll(file, testing::WithCommitMark(good));
+  testing::WriteAll(UndoPath(file), "");
+  std::filesystem::resize_file(UndoPath(file), kHuge);
+  for (const bool writable : {false, true}) {
+    std::string error;
+    auto db = Database::Open(file, writable, &error);
+    ASSERT_TRUE(db) << error;
+    auto sc = db->FindTable(u"sc");
+    ASSERT_TRUE(sc);
+    EXPECT_EQ(testing::ScanAll(*db, *sc).size(), 2u);
+  }
+  EXPECT_FALSE(std::filesystem::exists(UndoPath(file)));
+  EXPECT_EQ(std::filesystem::file_size(StaleUndoPath(file)), kHuge);
 }
 
 }  // namespace

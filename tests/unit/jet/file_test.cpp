@@ -17,9 +17,27 @@ TEST(JetFile, CreatesInAChineseFolderAndNeverReplacesAFile) {
   std::string error;
   ASSERT_TRUE(CreateFavoritesDatabase(file, &error)) << error;
   EXPECT_EQ(ReadAll(file), FavoritesTemplate());
-  testing::WriteAll(file, "user data");
+  const Bytes userData(kPageSize, 'u');
+  testing::WriteAll(file, userData);
   EXPECT_FALSE(CreateFavoritesDatabase(file, &error));
-  EXPECT_EQ(ReadAll(file), "user data");
+  EXPECT_EQ(ReadAll(file), userData);
+}
+
+// A file shorter than one page holds nothing to lose (a create cut short left
+// it): it is taken as missing. Nothing else is left beside the new file.
+TEST(JetFile, AFileShorterThanAPageIsWrittenOver) {
+  ScratchDir dir(u8"Vexo影音");
+  const auto file = dir.path() / u8"Favorites.mdb";
+  for (const Bytes& shortFile : {Bytes(), Bytes("partial"), Bytes(kPageSize - 1, '\0')}) {
+    SCOPED_TRACE(shortFile.size());
+    testing::WriteAll(file, shortFile);
+    std::string error;
+    ASSERT_TRUE(CreateFavoritesDatabase(file, &error)) << error;
+    EXPECT_TRUE(ReadAll(file) == FavoritesTemplate());
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+        1);
+  }
 }
 
 Bytes WithFavorite(Bytes file, const std::u16string& name) {
@@ -60,10 +78,15 @@ TEST(JetFile, AnUndoFileIsPutBackOnlyOntoItsOwnDatabase) {
     Bytes expected;
     UndoFate fate;
   };
+  using testing::WithCommitMark;
   const Case cases[] = {
-      {"whole record, every page written", record, after, before, UndoFate::kRemoved},
-      {"whole record, no page written yet", record, before, before, UndoFate::kRemoved},
-      {"whole record, pages torn", record, TornTowards(after, before, 3), before, UndoFate::kRemoved},
+      {"whole record, every page written", record, WithCommitMark(after), before, UndoFate::kRemoved},
+      {"whole record, no page written yet", record, WithCommitMark(before), before, UndoFate::kRemoved},
+      {"whole record, pages torn", record, WithCommitMark(TornTowards(after, before, 3)), before,
+       UndoFate::kRemoved},
+      // Put back beside the file by a backup after the commit finished: the
+      // mark is off, and the row the commit added stays.
+      {"whole record, the commit finished", record, after, after, UndoFate::kSetAside},
       {"record cut short", record.substr(0, record.size() - 1), after, after, UndoFate::kRemoved},
       {"one byte changed",
        [&] {
@@ -115,6 +138,10 @@ TEST(JetFile, AnUndoRecordWithAFieldOutOfRangeIsSetAside) {
     return b;
   }();
   const Bytes zeros(kPageSize, '\0');
+  const uint32_t dataPage = [&] {
+    auto db = Database::FromBytes(after, nullptr);
+    return testing::ScanAll(*db, *db->FindTable(u"sc")).at(0).id.page;
+  }();
   struct Case {
     const char* what;
     Bytes undo;
@@ -135,11 +162,16 @@ TEST(JetFile, AnUndoRecordWithAFieldOutOfRangeIsSetAside) {
       {"page 0 of random bytes",
        MakeUndoRecord(size, size, noise.data(), {{0, noise.data(), page(after, 0)}})},
       {"another header", MakeUndoRecord(size, size, noise.data(), {})},
+      // Whole and in range, but the old file would lose pages in use.
+      {"no pages and an old size of three pages", MakeUndoRecord(3 * kPageSize, size, after.data(), {})},
+      {"no pages and an old size that cuts off the table's rows",
+       MakeUndoRecord(uint64_t{dataPage} * kPageSize, size, after.data(), {})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(StaleUndoPath(file));
-    testing::WriteAll(file, after);
+    // Under the mark, as a commit cut short leaves the file: only the fields keep the record off.
+    testing::WriteAll(file, testing::WithCommitMark(after));
     testing::WriteAll(UndoPath(file), c.undo);
     auto reader = Database::Open(file, false, nullptr);
     ASSERT_TRUE(reader);

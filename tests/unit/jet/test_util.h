@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <random>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "jet/database.h"
+#include "jet/format.h"
 #include "jet/undo_record.h"
 
 namespace vexo::jet::testing {
@@ -70,6 +71,13 @@ inline Bytes UndoRecordFor(const Bytes& before, const Bytes& after) {
       pages.push_back({n, before.data() + at, after.data() + at});
   }
   return MakeUndoRecord(before.size(), after.size(), before.data(), pages);
+}
+
+// The file as a commit under way leaves it on disk: with the commit mark set.
+inline Bytes WithCommitMark(Bytes file) {
+  file.replace(fmt::kCommitMark, sizeof fmt::kCommitMarkValue, fmt::kCommitMarkValue,
+               sizeof fmt::kCommitMarkValue);
+  return file;
 }
 
 }  // namespace vexo::jet::testing

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 
+#include "jet/creator.h"
 #include "jet/favorites_template.h"
 #include "jet/format.h"
 #include "jet/text.h"
@@ -128,6 +130,105 @@ TEST(JetWrite, ManyRowsFillSeveralDataPagesAndSplitTheIndexes) {
   f.ExpectIndexesMatchScan();
 }
 
+// The pages that hold the table's rows are listed in its page map and none is
+// marked free in the global map.
+void ExpectMapsListRowPages(Fixture& f) {
+  std::vector<uint32_t> rowPages;
+  for (const auto& r : ScanAll(*f.db, f.sc)) rowPages.push_back(r.id.page);
+  const auto free = f.db->FreePages();
+  ASSERT_TRUE(free) << f.db->Error();
+  for (uint32_t page : rowPages) {
+    EXPECT_EQ(std::count(free->begin(), free->end(), page), 0) << "page in use marked free: " << page;
+  }
+}
+
+// Rows added after deletes take the room the deleted rows left, on the pages
+// that held them, before the file grows.
+TEST(JetWrite, NewRowsTakeTheRoomOfDeletedOnes) {
+  Fixture f;
+  auto name = [](int i) {
+    const std::string text = "Some.Movie.Title." + std::to_string(i) + ".1080p.BluRay.x264";
+    return std::u16string(text.begin(), text.end());
+  };
+  for (int i = 1; i <= 400; ++i) ASSERT_TRUE(f.Add(name(i)));
+  for (int id = 2; id <= 400; id += 2) {
+    auto found = f.db->FindRow(f.sc, 0, Value::Int(id));
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(f.db->Delete(f.sc, found->first));
+  }
+  auto rowPages = [&] {
+    std::set<uint32_t> pages;
+    for (const auto& r : ScanAll(*f.db, f.sc)) pages.insert(r.id.page);
+    return pages;
+  };
+  const std::set<uint32_t> pagesBefore = rowPages();
+  const std::size_t size = f.db->FileBytes().size();
+  for (int i = 401; i <= 600; ++i) ASSERT_EQ(f.Add(name(i)), i) << f.db->Error();
+  EXPECT_EQ(rowPages(), pagesBefore) << "the rows took new pages";
+  EXPECT_EQ(f.db->FileBytes().size(), size) << "the file grew";
+  f.ExpectIndexesMatchScan();
+  ExpectMapsListRowPages(f);
+  std::set<std::u16string> names;
+  for (const auto& r : ScanAll(*f.db, f.sc)) names.insert(r.row[1].text);
+  EXPECT_EQ(names.size(), 400u);
+  for (int i = 1; i <= 600; ++i) EXPECT_EQ(names.count(name(i)), i <= 400 && i % 2 == 0 ? 0u : 1u) << i;
+  // Read again from the bytes, as the next open reads them.
+  auto again = Database::FromBytes(f.db->FileBytes(), nullptr);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(ScanAll(*again, *again->FindTable(u"sc")).size(), 400u);
+}
+
+// Adds and deletes of favourites of every length in a random order: the file
+// stays within twice the size of one that holds the same rows written afresh.
+void AddAndDelete(int addCount, int deleteCount) {
+  Fixture f;
+  std::mt19937 random(20261218);
+  auto text = [&](std::size_t most) {
+    std::u16string t(random() % most + 1, u'a');
+    for (char16_t& c : t)
+      c = random() % 4 == 0 ? static_cast<char16_t>(u'一' + random() % 500) : u'a' + random() % 26;
+    return t;
+  };
+  // Where the rows are, looked up every 50 changes (a delete leaves the other
+  // rows where they are); rows added since wait for the next look.
+  std::vector<RowId> known;
+  auto look = [&] {
+    known.clear();
+    for (const auto& r : ScanAll(*f.db, f.sc)) known.push_back(r.id);
+  };
+  int adds = 0, deletes = 0;
+  while (adds < addCount || deletes < deleteCount) {
+    if ((adds + deletes) % 50 == 0) look();
+    const bool add = deletes >= deleteCount || (adds < addCount && (adds == deletes || random() % 2 == 0));
+    if (add) {
+      ASSERT_TRUE(f.Add(text(255), text(50), text(50))) << f.db->Error();
+      ++adds;
+    } else {
+      if (known.empty()) look();
+      const std::size_t k = random() % known.size();
+      ASSERT_TRUE(f.db->Delete(f.sc, known[k])) << f.db->Error();
+      known.erase(known.begin() + static_cast<std::ptrdiff_t>(k));
+      ++deletes;
+    }
+    ASSERT_TRUE(f.db->Commit());
+  }
+  f.ExpectIndexesMatchScan();
+  ExpectMapsListRowPages(f);
+  Fixture fresh;
+  for (const auto& r : ScanAll(*f.db, f.sc)) {
+    ASSERT_TRUE(fresh.db->Insert(fresh.sc, Row{Value::Null(), r.row[1], r.row[2], r.row[3]}));
+  }
+  EXPECT_LE(f.db->FileBytes().size(), 2 * fresh.db->FileBytes().size())
+      << adds - deletes << " rows; afresh " << fresh.db->FileBytes().size() << " bytes";
+}
+
+TEST(JetWrite, AddsAndDeletesDoNotGrowTheFileWithoutBound) {
+  for (const int kept : {0, 1000}) {
+    SCOPED_TRACE(std::to_string(kept) + " rows kept");
+    AddAndDelete(10000, 10000 - kept);
+  }
+}
+
 // A page the global map marks free but that is not all zeros may be a page a
 // commit cut short wrote before the maps that list it: it is never taken.
 TEST(JetWrite, AFreeMarkedPageThatIsNotEmptyIsNeverTaken) {
@@ -182,6 +283,33 @@ TEST(JetWrite, RefusedInsertChangesNothing) {
   }
   EXPECT_EQ(f.Add(std::u16string(255, u'中')), 2) << "255 characters fit, uncompressed";
   EXPECT_FALSE(f.db->Insert(f.sc, Row{Value::Null()})) << "wrong number of values";
+}
+
+// A table made by the creator lays out its fixed columns as the writer and the
+// reader take them: every value keeps its own bytes, whatever its width.
+TEST(JetWrite, EveryFixedColumnOfACreatedTableKeepsItsOwnBytes) {
+  auto db = Database::Builder::Start(0);
+  ASSERT_TRUE(db);
+  const TableSpec spec{u"widths",
+                       false,
+                       {{u"Numeric", ColumnType::kNumeric},
+                        {u"Guid", ColumnType::kGuid},
+                        {u"Date", ColumnType::kDateTime},
+                        {u"Long", ColumnType::kLong},
+                        {u"Small", ColumnType::kInteger},
+                        {u"Byte", ColumnType::kByte}},
+                       {}};
+  auto table = Database::Builder::CreateTable(*db, spec);
+  ASSERT_TRUE(table);
+  Value numeric{ValueKind::kBinary, 0, 0, {}, Bytes(17, '\x5A')};
+  Value guid{ValueKind::kGuid, 0, 0, {}, Bytes(16, '\x3C')};
+  Value date{ValueKind::kDate, 0, 45000.5, {}, {}};
+  const Row row{numeric, guid, date, Value::Int(-7), Value::Int(300), Value::Int(200)};
+  ASSERT_TRUE(db->Insert(*table, row)) << db->Error();
+  const auto rows = ScanAll(*db, *table);
+  ASSERT_EQ(rows.size(), 1u);
+  for (std::size_t c = 0; c < row.size(); ++c)
+    EXPECT_EQ(rows[0].row[c], row[c]) << ToUtf8(spec.columns[c].name);
 }
 
 TEST(JetWrite, ReadOnlyDatabaseRefusesChanges) {

@@ -116,7 +116,8 @@ TEST_F(ShellStartup, FirstStartMakesDataFolderSettingsTemplateAndShortcut) {
 
 TEST_F(ShellStartup, LaterStartKeepsFavoritesAndAccountAndRewritesTheRest) {
   ASSERT_TRUE(platform::CreateFolder(dataFolder_));
-  const std::string favorites = "favourites kept byte for byte \x01\x02";
+  // At least a page: a shorter file is one whose write was cut short, and is replaced.
+  const std::string favorites = "favourites kept byte for byte \x01\x02" + std::string(4096, 'k');
   ASSERT_TRUE(platform::WriteFileBytes(dataFolder_ + "\\Favorites.mdb", favorites));
   ASSERT_TRUE(platform::WriteProfileText(dataFolder_ + "\\my.vxb", "Updata", "Ver", "Ver 1.0.0"));
   ASSERT_TRUE(platform::WriteProfileText(dataFolder_ + "\\my.vxb", "Vexo", "Name", "用户甲"));
