@@ -203,6 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"cr_in_location", "/hostile/cr-location", false, false, 3000ms, "moved", 1},
         HostileCase{"cr_in_moved_routine_follow_up", "/hostile/cr-moved", false, true, 3000ms, "moved", 1},
         HostileCase{"cookies_then_abandoned", "/hostile/cookie-abandon", false, false, 3000ms, "", 1},
+        // A Domain that is a public suffix is refused: the cookie goes nowhere else.
+        HostileCase{"public_suffix_domain", "/hostile/domain-cookie?domain=co.uk", false, false, 3000ms,
+                    "cookie", 1, false, false, false, false, nullptr, "www.example.co.uk", "evil.co.uk"},
+        HostileCase{"public_suffix_private_domain", "/hostile/domain-cookie?domain=github.io", false, false,
+                    3000ms, "cookie", 1, false, false, false, false, nullptr, "one.github.io",
+                    "two.github.io"},
         // Last: Wine's WinINet goes on reading an endless header block after the
         // call has left it (closing the handle does not cancel the read there,
         // as it does on Windows), which would weigh on every row after it.
