@@ -203,12 +203,45 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"cr_in_location", "/hostile/cr-location", false, false, 3000ms, "moved", 1},
         HostileCase{"cr_in_moved_routine_follow_up", "/hostile/cr-moved", false, true, 3000ms, "moved", 1},
         HostileCase{"cookies_then_abandoned", "/hostile/cookie-abandon", false, false, 3000ms, "", 1},
+        // Cookies holding CR, DEL, 0x01 or NUL are dropped from the caller's cookie
+        // text: neither the next request nor the routine's own follow-up sends them.
+        HostileCase{"control_characters_in_cookies", "/hostile/cr-cookie", false, false, 3000ms, "cookie", 1,
+                    false, false, true},
+        HostileCase{"control_characters_in_cookies_moved", "/hostile/cr-cookie?moved=1", false, true, 3000ms,
+                    "GET /hostile/landing/hostile/cr-cookie?moved=1", 2, false, false, true},
+        HostileCase{"nul_in_cookie", "/hostile/cr-cookie?nul=1", false, false, 3000ms, "cookie", 1, true,
+                    false, true},
+        // A redirect whose body is cut is not followed, and its cookie not kept.
+        HostileCase{"short_body_302", "/hostile/short-302", false, false, 3000ms, "", 1},
+        // From https to http: no Cookie line from the store, plain or secure.
+        HostileCase{"https_to_http_302",
+                    "/lab/redirect?status=302&to=http://localhost:{hostile}/hostile/landing", false, false,
+                    5000ms, "GET /hostile/landing", 1, false, false, false, true,
+                    "/lab/cookies?secure=1&tag=ck{tag}"},
+        HostileCase{"https_to_http_moved_routine_follow_up",
+                    "/lab/redirect?status=301&to=http://localhost:{hostile}", false, true, 5000ms,
+                    "GET /lab/redirect?status=301", 2, false, false, false, true,
+                    "/lab/cookies?secure=1&tag=ck{tag}"},
         // A Domain that is a public suffix is refused: the cookie goes nowhere else.
         HostileCase{"public_suffix_domain", "/hostile/domain-cookie?domain=co.uk", false, false, 3000ms,
                     "cookie", 1, false, false, false, false, nullptr, "www.example.co.uk", "evil.co.uk"},
         HostileCase{"public_suffix_private_domain", "/hostile/domain-cookie?domain=github.io", false, false,
                     3000ms, "cookie", 1, false, false, false, false, nullptr, "one.github.io",
                     "two.github.io"},
+        // A Location holding a NUL is not followed, nor cut at the NUL.
+        HostileCase{"nul_in_location", "/hostile/nul-location", false, false, 3000ms, "moved", 1, true, true},
+        HostileCase{"nul_in_moved_routine_follow_up", "/hostile/nul-location?moved=1", false, true, 3000ms,
+                    "moved", 1, true, true},
+        // IPv6 literals, with the port and without (the scheme's, reached through the proxy).
+        HostileCase{"ipv6_302_with_port", "/hostile/to-ipv6?port=1", false, false, 3000ms,
+                    "GET /hostile/landing", 1},
+        HostileCase{"ipv6_moved_with_port_routine_follow_up", "/hostile/to-ipv6?moved=1&port=1", false, true,
+                    3000ms, "GET /hostile/to-ipv6?moved=1&port=1", 2},
+        HostileCase{"ipv6_302_without_port", "/hostile/to-ipv6", false, false, 3000ms, "GET http://[::1]", 1,
+                    false, false, false, false, nullptr, "127.0.0.1:{hostile}"},
+        HostileCase{"ipv6_moved_without_port_routine_follow_up", "/hostile/to-ipv6?moved=1", false, true,
+                    3000ms, "GET http://[::1]", 2, false, false, false, false, nullptr,
+                    "127.0.0.1:{hostile}"},
         // Last: Wine's WinINet goes on reading an endless header block after the
         // call has left it (closing the handle does not cancel the read there,
         // as it does on Windows), which would weigh on every row after it.
