@@ -25,16 +25,6 @@ constexpr char kDefaultChar = '?';
 
 // ---- UTF-8 ----
 
-void AppendCodePoint(std::u16string& out, uint32_t cp) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    out.push_back(static_cast<char16_t>(cp));
-  }
-}
-
 // The next character of UTF-8 at `i`: U+FFFD for a maximal invalid
 // subsequence; `i` moves past what it used.
 inline char32_t NextUtf8(const unsigned char* s, size_t n, size_t& i) {
@@ -64,40 +54,72 @@ inline char32_t NextUtf8(const unsigned char* s, size_t n, size_t& i) {
   return cp;
 }
 
+// Each byte gives at most one unit (four give two): the result is written
+// into room of the input's size through a pointer, not unit by unit with
+// push_back, whose length and capacity checks cost more than the decoding.
 std::u16string DecodeUtf8(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
+  std::u16string out(bytes.size(), u'\0');
+  char16_t* o = out.data();
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
   size_t i = 0;
-  while (i < bytes.size()) AppendCodePoint(out, NextUtf8(s, bytes.size(), i));
+  while (i < n) {
+    if (s[i] < 0x80) {
+      *o++ = s[i++];
+      continue;
+    }
+    char32_t cp = NextUtf8(s, n, i);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      *o++ = static_cast<char16_t>(cp);
+    }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
+// The code point of the unit at `i`, a surrogate pair taken whole (`i` moves
+// to its second unit); a lone surrogate is U+FFFD.
+inline uint32_t CodePointAt(std::u16string_view wide, size_t& i) {
+  uint32_t cp = wide[i];
+  if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+    ++i;
+  } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+    cp = kReplacement;
+  }
+  return cp;
+}
+
+inline size_t Utf8Length(uint32_t cp) {
+  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
+// Sized exactly first, then written through a pointer (see DecodeUtf8).
 std::string EncodeUtf8(std::u16string_view wide) {
-  std::string out;
-  out.reserve(wide.size() * 3);
+  size_t size = 0;
+  for (size_t i = 0; i < wide.size(); ++i) size += Utf8Length(CodePointAt(wide, i));
+  std::string out(size, '\0');
+  char* o = out.data();
   for (size_t i = 0; i < wide.size(); ++i) {
-    uint32_t cp = wide[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = kReplacement;
-    }
+    const uint32_t cp = CodePointAt(wide, i);
     if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
+      *o++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *o++ = static_cast<char>(0xC0 | (cp >> 6));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *o++ = static_cast<char>(0xE0 | (cp >> 12));
+      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *o++ = static_cast<char>(0xF0 | (cp >> 18));
+      *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
   return out;
@@ -273,9 +295,16 @@ inline char* PutGbk(const GbkTables& t, char16_t c, char* out) {
 // The number of characters in GBK bytes: a lead byte with a byte after it
 // takes that byte along.
 size_t GbkLength(const unsigned char* s, size_t n) {
-  size_t count = 0;
-  for (size_t i = 0; i < n; ++count) i += s[i] >= 0x81 && s[i] <= 0xFE && i + 1 < n ? 2 : 1;
-  return count;
+  size_t pairs = 0;
+  for (size_t i = 0; i < n;) {
+    if (s[i] >= 0x81 && s[i] <= 0xFE && i + 1 < n) {
+      ++pairs;
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return n - pairs;
 }
 
 // Both directions size their result exactly before they fill it: an answer's
@@ -287,13 +316,17 @@ std::u16string DecodeGbk(std::string_view bytes) {
   const size_t n = bytes.size();
   std::u16string out(GbkLength(s, n), u'\0');
   size_t i = 0, o = 0;
+  char16_t* w = out.data();
   while (i < n) {
+    // ASCII stands for itself: a run of it is widened without the tables.
+    while (i < n && s[i] < 0x80) w[o++] = s[i++];
+    if (i >= n) break;
     const unsigned char b = s[i];
     if (b >= 0x81 && b <= 0xFE && i + 1 < n) {
-      out[o++] = t.pair[(b - 0x81) * 256 + s[i + 1]];
+      w[o++] = t.pair[(b - 0x81) * 256 + s[i + 1]];
       i += 2;
     } else {
-      out[o++] = t.single[b];
+      w[o++] = t.single[b];
       ++i;
     }
   }
@@ -302,11 +335,96 @@ std::u16string DecodeGbk(std::string_view bytes) {
 
 std::string EncodeGbk(std::u16string_view wide) {
   const GbkTables& t = Gbk();
-  size_t size = 0;
-  for (const char16_t c : wide) size += t.encode[c] != GbkTables::kNone && t.encode[c] >= 0x100 ? 2 : 1;
+  size_t size = wide.size();
+  for (const char16_t c : wide) size += c >= 0x80 && t.encode[c] != GbkTables::kNone && t.encode[c] >= 0x100;
   std::string out(size, '\0');
   char* end = out.data();
-  for (const char16_t c : wide) end = PutGbk(t, c, end);
+  for (const char16_t c : wide) {
+    if (c < 0x80)
+      *end++ = static_cast<char>(c);
+    else
+      end = PutGbk(t, c, end);
+  }
+  return out;
+}
+
+// Calls `take(unit)` for the unit of each GBK character of the bytes, as
+// DecodeGbk reads them.
+template <class Take>
+inline void ForEachGbkUnit(const GbkTables& t, std::string_view bytes, Take take) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char b = s[i];
+    if (b >= 0x81 && b <= 0xFE && i + 1 < n) {
+      take(t.pair[(b - 0x81) * 256 + s[i + 1]]);
+      i += 2;
+    } else {
+      take(t.single[b]);
+      ++i;
+    }
+  }
+}
+
+// GBK straight to UTF-8, without the UTF-16 copy: GBK's units are all of
+// the basic plane and none a surrogate, so each one is a code point.
+std::string GbkToUtf8(std::string_view bytes) {
+  const GbkTables& t = Gbk();
+  size_t size = 0;
+  ForEachGbkUnit(t, bytes, [&size](char16_t u) { size += u < 0x80 ? 1 : u < 0x800 ? 2 : 3; });
+  std::string out(size, '\0');
+  char* o = out.data();
+  ForEachGbkUnit(t, bytes, [&o](char16_t u) {
+    if (u < 0x80) {
+      *o++ = static_cast<char>(u);
+    } else if (u < 0x800) {
+      *o++ = static_cast<char>(0xC0 | (u >> 6));
+      *o++ = static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      *o++ = static_cast<char>(0xE0 | (u >> 12));
+      *o++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (u & 0x3F));
+    }
+  });
+  return out;
+}
+
+// GBK through UTF-16 and back in one pass: what each character comes back
+// as is looked up once per table entry, not per character of the text.
+std::string GbkRoundTrip(std::string_view bytes) {
+  struct Back {
+    std::uint16_t single[256];  // as GbkTables::encode holds codes
+    std::uint16_t pair[126 * 256];
+    explicit Back(const GbkTables& t) {
+      const auto code = [&t](char16_t u) {
+        return t.encode[u] == GbkTables::kNone ? static_cast<std::uint16_t>(kDefaultChar) : t.encode[u];
+      };
+      for (int b = 0; b < 256; ++b) single[b] = code(t.single[b]);
+      for (int k = 0; k < 126 * 256; ++k) pair[k] = code(t.pair[k]);
+    }
+  };
+  static const Back* const table = new Back(Gbk());  // lives for the process, as the tables do
+  const Back* back = table;
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  const auto codeAt = [back, s, n](size_t& i) {
+    const unsigned char b = s[i];
+    if (b >= 0x81 && b <= 0xFE && i + 1 < n) {
+      i += 2;
+      return back->pair[(b - 0x81) * 256 + s[i - 1]];
+    }
+    ++i;
+    return back->single[b];
+  };
+  size_t size = 0;
+  for (size_t i = 0; i < n;) size += codeAt(i) >= 0x100 ? 2 : 1;
+  std::string out(size, '\0');
+  char* o = out.data();
+  for (size_t i = 0; i < n;) {
+    const std::uint16_t code = codeAt(i);
+    if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
+    *o++ = static_cast<char>(code & 0xFF);
+  }
   return out;
 }
 
@@ -580,6 +698,18 @@ std::string Utf8ToMultiByte(unsigned codePage, std::string_view utf8, bool compo
   if (utf8.empty()) return {};
   if (IsGbk(codePage)) return Utf8ToGbk(utf8, compositeCheck);
   return WideToMultiByte(codePage, MultiByteToWide(kCodePageUtf8, utf8), compositeCheck);
+}
+
+std::string MultiByteToUtf8(unsigned codePage, std::string_view bytes) {
+  if (bytes.empty()) return {};
+  if (IsGbk(codePage)) return GbkToUtf8(bytes);
+  return EncodeUtf8(MultiByteToWide(codePage, bytes));
+}
+
+std::string MultiByteRoundTrip(unsigned codePage, std::string_view bytes) {
+  if (bytes.empty()) return {};
+  if (IsGbk(codePage)) return GbkRoundTrip(bytes);
+  return WideToMultiByte(codePage, MultiByteToWide(codePage, bytes));
 }
 
 std::string WideToMultiByte(unsigned codePage, std::u16string_view wide, bool compositeCheck) {
