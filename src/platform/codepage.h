@@ -31,4 +31,13 @@ std::string WideToMultiByte(unsigned codePage, std::u16string_view wide, bool co
 // in one pass where the build has its own converters.
 std::string Utf8ToMultiByte(unsigned codePage, std::string_view utf8, bool compositeCheck = false);
 
+// The code page's bytes to UTF-8: WideToMultiByte(UTF-8) of
+// MultiByteToWide, in one pass where the build has its own converters.
+std::string MultiByteToUtf8(unsigned codePage, std::string_view bytes);
+
+// The bytes as they come back from UTF-16: WideToMultiByte of
+// MultiByteToWide in the same code page (invalid bytes become the default
+// character), in one pass where the build has its own converters.
+std::string MultiByteRoundTrip(unsigned codePage, std::string_view bytes);
+
 }  // namespace vexo::platform

@@ -12,7 +12,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/gb18030.h"
@@ -24,16 +26,6 @@ constexpr char16_t kReplacement = 0xFFFD;
 constexpr char kDefaultChar = '?';
 
 // ---- UTF-8 ----
-
-void AppendCodePoint(std::u16string& out, uint32_t cp) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    out.push_back(static_cast<char16_t>(cp));
-  }
-}
 
 // The next character of UTF-8 at `i`: U+FFFD for a maximal invalid
 // subsequence; `i` moves past what it used.
@@ -64,40 +56,72 @@ inline char32_t NextUtf8(const unsigned char* s, size_t n, size_t& i) {
   return cp;
 }
 
+// Each byte gives at most one unit (four give two): the result is written
+// into room of the input's size through a pointer, not unit by unit with
+// push_back, whose length and capacity checks cost more than the decoding.
 std::u16string DecodeUtf8(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
+  std::u16string out(bytes.size(), u'\0');
+  char16_t* o = out.data();
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
   size_t i = 0;
-  while (i < bytes.size()) AppendCodePoint(out, NextUtf8(s, bytes.size(), i));
+  while (i < n) {
+    if (s[i] < 0x80) {
+      *o++ = s[i++];
+      continue;
+    }
+    char32_t cp = NextUtf8(s, n, i);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      *o++ = static_cast<char16_t>(cp);
+    }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
+// The code point of the unit at `i`, a surrogate pair taken whole (`i` moves
+// to its second unit); a lone surrogate is U+FFFD.
+inline uint32_t CodePointAt(std::u16string_view wide, size_t& i) {
+  uint32_t cp = wide[i];
+  if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+    ++i;
+  } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+    cp = kReplacement;
+  }
+  return cp;
+}
+
+inline size_t Utf8Length(uint32_t cp) {
+  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
+// Sized exactly first, then written through a pointer (see DecodeUtf8).
 std::string EncodeUtf8(std::u16string_view wide) {
-  std::string out;
-  out.reserve(wide.size() * 3);
+  size_t size = 0;
+  for (size_t i = 0; i < wide.size(); ++i) size += Utf8Length(CodePointAt(wide, i));
+  std::string out(size, '\0');
+  char* o = out.data();
   for (size_t i = 0; i < wide.size(); ++i) {
-    uint32_t cp = wide[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = kReplacement;
-    }
+    const uint32_t cp = CodePointAt(wide, i);
     if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
+      *o++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *o++ = static_cast<char>(0xC0 | (cp >> 6));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *o++ = static_cast<char>(0xE0 | (cp >> 12));
+      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *o++ = static_cast<char>(0xF0 | (cp >> 18));
+      *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
   return out;
@@ -133,25 +157,6 @@ bool DecodeUserArea(unsigned char lead, unsigned char trail, char16_t& out) {
       out = static_cast<char16_t>(a.puaFirst + (lead - a.leadFirst) * TrailsPerLead(a) + TrailIndex(a, trail));
       return true;
     }
-  }
-  return false;
-}
-
-bool EncodeUserArea(char16_t c, std::string& out) {
-  if (c == kByteFF) {
-    out.push_back(static_cast<char>(0xFF));
-    return true;
-  }
-  for (const auto& a : kUserAreas) {
-    const int per = TrailsPerLead(a);
-    const int count = (a.leadLast - a.leadFirst + 1) * per;
-    if (c < a.puaFirst || c >= a.puaFirst + count) continue;
-    const int offset = c - a.puaFirst;
-    int trail = a.trailFirst + offset % per;
-    if (a.trailFirst < 0x7F && trail >= 0x7F) ++trail;
-    out.push_back(static_cast<char>(a.leadFirst + offset / per));
-    out.push_back(static_cast<char>(trail));
-    return true;
   }
   return false;
 }
@@ -206,8 +211,10 @@ struct GbkTables {
   // A single byte b as b, two bytes as lead * 256 + trail (lead >= 0x81).
   std::uint16_t encode[0x10000];
 
+  void DecodeLead(Iconv& decoder, int lead);
+
   GbkTables() {
-    Iconv decoder("UTF-16LE", "CP936"), encoder("CP936", "UTF-16LE");
+    Iconv decoder("UTF-16LE", "CP936");
     std::string out;
     const auto unit = [&out] {
       return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
@@ -224,32 +231,55 @@ struct GbkTables {
     }
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
       for (int trail = 0; trail < 256; ++trail) {
-        const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
         char16_t c = kDefaultChar;
-        if (decoder.ok() && ConvertOne(decoder, std::string_view(bytes, 2), out) && out.size() == 2)
-          c = unit();
-        else if (!DecodeUserArea(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail), c))
+        if (!DecodeUserArea(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail), c))
           c = kDefaultChar;
         pair[(lead - 0x81) * 256 + trail] = c;
       }
+      if (decoder.ok()) DecodeLead(decoder, lead);
     }
-    for (std::uint32_t c = 0; c < 0x10000; ++c) {
-      encode[c] = kNone;
-      if (c >= 0xD800 && c <= 0xDFFF) continue;  // each unit of a pair is a character GBK lacks
-      const char in[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-      if (encoder.ok() && ConvertOne(encoder, std::string_view(in, 2), out) && !out.empty() &&
-          out.size() <= 2) {
-        encode[c] = out.size() == 1 ? static_cast<unsigned char>(out[0])
-                                    : static_cast<std::uint16_t>(static_cast<unsigned char>(out[0]) << 8 |
-                                                                 static_cast<unsigned char>(out[1]));
-      } else if (EncodeUserArea(static_cast<char16_t>(c), out.erase())) {
-        encode[c] = out.size() == 1 ? static_cast<unsigned char>(out[0])
-                                    : static_cast<std::uint16_t>(static_cast<unsigned char>(out[0]) << 8 |
-                                                                 static_cast<unsigned char>(out[1]));
+    // Encoding is decoding inverted, the first bytes to give a unit winning
+    // (single bytes before pairs): the same table iconv's encoder gives unit
+    // by unit, user areas and 0xFF included, without 65,536 converter calls.
+    std::fill(std::begin(encode), std::end(encode), kNone);
+    for (int b = 0; b < 256; ++b)
+      if (encode[single[b]] == kNone) encode[single[b]] = static_cast<std::uint16_t>(b);
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      for (int trail = 0; trail < 256; ++trail) {
+        const char16_t c = pair[(lead - 0x81) * 256 + trail];
+        if (encode[c] == kNone) encode[c] = static_cast<std::uint16_t>(lead << 8 | trail);
       }
     }
   }
 };
+
+// The pairs of one lead byte whose second byte can follow a lead (0x40 to
+// 0xFE but 0x7F; iconv takes no other), converted in as few calls as there
+// are pairs it refuses: each valid pair gives one unit.
+void GbkTables::DecodeLead(Iconv& decoder, int lead) {
+  std::string in;
+  std::vector<int> trails;
+  for (int trail = 0x40; trail <= 0xFE; ++trail) {
+    if (trail == 0x7F) continue;
+    in += static_cast<char>(lead);
+    in += static_cast<char>(trail);
+    trails.push_back(trail);
+  }
+  size_t done = 0;  // pairs taken
+  while (done < trails.size()) {
+    decoder.Reset();
+    std::string out;
+    const char* src = in.data() + done * 2;
+    size_t left = in.size() - done * 2;
+    const bool whole = decoder.Convert(src, left, out);
+    const size_t converted = out.size() / 2;
+    for (size_t k = 0; k < converted && done + k < trails.size(); ++k)
+      pair[(lead - 0x81) * 256 + trails[done + k]] = static_cast<char16_t>(
+          static_cast<unsigned char>(out[2 * k]) | (static_cast<unsigned char>(out[2 * k + 1]) << 8));
+    done += converted;
+    if (!whole) ++done;  // refused: the user area's unit or the default character stays
+  }
+}
 
 const GbkTables& Gbk() {
   static const auto* tables = new GbkTables();  // lives for the process: converters run on any thread
@@ -273,9 +303,16 @@ inline char* PutGbk(const GbkTables& t, char16_t c, char* out) {
 // The number of characters in GBK bytes: a lead byte with a byte after it
 // takes that byte along.
 size_t GbkLength(const unsigned char* s, size_t n) {
-  size_t count = 0;
-  for (size_t i = 0; i < n; ++count) i += s[i] >= 0x81 && s[i] <= 0xFE && i + 1 < n ? 2 : 1;
-  return count;
+  size_t pairs = 0;
+  for (size_t i = 0; i < n;) {
+    if (s[i] >= 0x81 && s[i] <= 0xFE && i + 1 < n) {
+      ++pairs;
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return n - pairs;
 }
 
 // Both directions size their result exactly before they fill it: an answer's
@@ -287,13 +324,17 @@ std::u16string DecodeGbk(std::string_view bytes) {
   const size_t n = bytes.size();
   std::u16string out(GbkLength(s, n), u'\0');
   size_t i = 0, o = 0;
+  char16_t* w = out.data();
   while (i < n) {
+    // ASCII stands for itself: a run of it is widened without the tables.
+    while (i < n && s[i] < 0x80) w[o++] = s[i++];
+    if (i >= n) break;
     const unsigned char b = s[i];
     if (b >= 0x81 && b <= 0xFE && i + 1 < n) {
-      out[o++] = t.pair[(b - 0x81) * 256 + s[i + 1]];
+      w[o++] = t.pair[(b - 0x81) * 256 + s[i + 1]];
       i += 2;
     } else {
-      out[o++] = t.single[b];
+      w[o++] = t.single[b];
       ++i;
     }
   }
@@ -302,11 +343,89 @@ std::u16string DecodeGbk(std::string_view bytes) {
 
 std::string EncodeGbk(std::u16string_view wide) {
   const GbkTables& t = Gbk();
-  size_t size = 0;
-  for (const char16_t c : wide) size += t.encode[c] != GbkTables::kNone && t.encode[c] >= 0x100 ? 2 : 1;
+  size_t size = wide.size();
+  for (const char16_t c : wide) size += c >= 0x80 && t.encode[c] != GbkTables::kNone && t.encode[c] >= 0x100;
   std::string out(size, '\0');
   char* end = out.data();
-  for (const char16_t c : wide) end = PutGbk(t, c, end);
+  for (const char16_t c : wide) {
+    if (c < 0x80)
+      *end++ = static_cast<char>(c);
+    else
+      end = PutGbk(t, c, end);
+  }
+  return out;
+}
+
+// A value for each GBK character, as DecodeGbk reads characters: made once
+// from the unit of each table entry, then looked up per character of a text.
+template <class T>
+struct PerCharacter {
+  T single[256];
+  T pair[126 * 256];
+  template <class Of>
+  PerCharacter(const GbkTables& t, Of of) {
+    for (int b = 0; b < 256; ++b) single[b] = of(t.single[b]);
+    for (int k = 0; k < 126 * 256; ++k) pair[k] = of(t.pair[k]);
+  }
+  // The value of the character at `i`; `i` moves past it.
+  T At(const unsigned char* s, size_t n, size_t& i) const {
+    const unsigned char b = s[i];
+    if (b >= 0x81 && b <= 0xFE && i + 1 < n) {
+      i += 2;
+      return pair[(b - 0x81) * 256 + s[i - 1]];
+    }
+    ++i;
+    return single[b];
+  }
+};
+
+// GBK straight to UTF-8, without the UTF-16 copy: GBK's units are all of
+// the basic plane and none a surrogate, so each one is a code point. Each
+// character's UTF-8 bytes come from a table (the bytes in the low three
+// bytes of an entry, their count in the high one), written four at a time.
+std::string GbkToUtf8(std::string_view bytes) {
+  static const auto* const table = new PerCharacter<std::uint32_t>(Gbk(), [](char16_t u) -> std::uint32_t {
+    if (u < 0x80) return 1u << 24 | u;
+    if (u < 0x800) return 2u << 24 | (0x80u | (u & 0x3F)) << 8 | (0xC0u | (u >> 6));
+    return 3u << 24 | (0x80u | (u & 0x3F)) << 16 | (0x80u | ((u >> 6) & 0x3F)) << 8 | (0xE0u | (u >> 12));
+  });  // lives for the process, as the tables do
+  const PerCharacter<std::uint32_t>& utf8 = *table;
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  size_t size = 0;
+  for (size_t i = 0; i < n;) size += utf8.At(s, n, i) >> 24;
+  std::string out(size + 3, '\0');  // room for the last four-byte write
+  char* o = out.data();
+  for (size_t i = 0; i < n;) {
+    const std::uint32_t entry = utf8.At(s, n, i);
+    const std::uint32_t bytesOf = entry & 0xFFFFFF;
+    std::memcpy(o, &bytesOf, 4);  // little-endian: the first byte lowest
+    o += entry >> 24;
+  }
+  out.resize(size);
+  return out;
+}
+
+// GBK through UTF-16 and back in one pass: what each character comes back
+// as is looked up once per table entry, not per character of the text.
+std::string GbkRoundTrip(std::string_view bytes) {
+  const GbkTables& t = Gbk();
+  // As GbkTables::encode holds codes; what GBK lacks comes back as "?".
+  static const auto* const table = new PerCharacter<std::uint16_t>(t, [&t](char16_t u) {
+    return t.encode[u] == GbkTables::kNone ? static_cast<std::uint16_t>(kDefaultChar) : t.encode[u];
+  });  // lives for the process, as the tables do
+  const PerCharacter<std::uint16_t>& back = *table;
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  size_t size = 0;
+  for (size_t i = 0; i < n;) size += back.At(s, n, i) >= 0x100 ? 2 : 1;
+  std::string out(size, '\0');
+  char* o = out.data();
+  for (size_t i = 0; i < n;) {
+    const std::uint16_t code = back.At(s, n, i);
+    if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
+    *o++ = static_cast<char>(code & 0xFF);
+  }
   return out;
 }
 
@@ -580,6 +699,18 @@ std::string Utf8ToMultiByte(unsigned codePage, std::string_view utf8, bool compo
   if (utf8.empty()) return {};
   if (IsGbk(codePage)) return Utf8ToGbk(utf8, compositeCheck);
   return WideToMultiByte(codePage, MultiByteToWide(kCodePageUtf8, utf8), compositeCheck);
+}
+
+std::string MultiByteToUtf8(unsigned codePage, std::string_view bytes) {
+  if (bytes.empty()) return {};
+  if (IsGbk(codePage)) return GbkToUtf8(bytes);
+  return EncodeUtf8(MultiByteToWide(codePage, bytes));
+}
+
+std::string MultiByteRoundTrip(unsigned codePage, std::string_view bytes) {
+  if (bytes.empty()) return {};
+  if (IsGbk(codePage)) return GbkRoundTrip(bytes);
+  return WideToMultiByte(codePage, MultiByteToWide(codePage, bytes));
 }
 
 std::string WideToMultiByte(unsigned codePage, std::u16string_view wide, bool compositeCheck) {

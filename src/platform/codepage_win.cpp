@@ -34,6 +34,14 @@ std::string WideToMultiByte(unsigned codePage, std::u16string_view wide, bool co
   return out;
 }
 
+std::string MultiByteToUtf8(unsigned codePage, std::string_view bytes) {
+  return WideToMultiByte(kCodePageUtf8, MultiByteToWide(codePage, bytes));
+}
+
+std::string MultiByteRoundTrip(unsigned codePage, std::string_view bytes) {
+  return WideToMultiByte(codePage, MultiByteToWide(codePage, bytes));
+}
+
 std::string Utf8ToMultiByte(unsigned codePage, std::string_view utf8, bool compositeCheck) {
   return WideToMultiByte(codePage, MultiByteToWide(kCodePageUtf8, utf8), compositeCheck);
 }

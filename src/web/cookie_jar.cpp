@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "web/public_suffix.h"
+
 namespace vexo::http {
 namespace {
 
@@ -61,7 +63,32 @@ int Number(std::string_view digits) {
   return value;
 }
 
+Text DomainAttributeValue(std::string_view value) {
+  return ToLowerAscii(value.starts_with('.') ? value.substr(1) : value);
+}
+
 }  // namespace
+
+bool DomainAllowed(std::string_view host, std::string_view domain) {
+  if (domain == host) return true;
+  // Only a domain above the host, never a bare top-level name, nor a public
+  // suffix ("co.uk", "github.io"), under which every other site lives too.
+  return !IsAddressLiteral(host) && domain.find('.') != std::string_view::npos &&
+         DomainMatches(host, domain) && !IsPublicSuffix(domain);
+}
+
+Text DomainAttribute(std::string_view setCookie) {
+  Text domain;
+  for (const Text& attribute :
+       Split(setCookie.substr(std::min(setCookie.find(';'), setCookie.size())), ";")) {
+    const std::string_view a = TrimView(attribute);
+    const std::size_t eq = a.find('=');
+    if (eq == std::string_view::npos || ToLowerAscii(TrimView(a.substr(0, eq))) != "domain") continue;
+    const std::string_view v = TrimView(a.substr(eq + 1));
+    if (!v.empty()) domain = DomainAttributeValue(v);  // the last one counts
+  }
+  return domain;
+}
 
 std::vector<Text> SetCookieValues(std::string_view rawHeaders) {
   std::vector<Text> values;
@@ -167,13 +194,11 @@ void CookieJar::KeepOne(const Address& from, std::string_view setCookie, Clock::
     } else if (key == "path" && v.starts_with('/') && !HasControl(v)) {
       path = Text(v);
     } else if (key == "domain" && !v.empty()) {
-      Text d = ToLowerAscii(v.starts_with('.') ? v.substr(1) : v);
-      // Only the host itself or a domain above it, never a bare top-level name.
-      if (d != from.host &&
-          (IsAddressLiteral(from.host) || d.find('.') == Text::npos || !DomainMatches(from.host, d)))
-        return;
-      // An address literal has no names below it: its cookie stays its own.
-      hostOnly = IsAddressLiteral(from.host);
+      Text d = DomainAttributeValue(v);
+      if (!DomainAllowed(from.host, d)) return;
+      // An address literal has no names below it, and a public suffix no
+      // site: such a cookie stays the host's own.
+      hostOnly = IsAddressLiteral(from.host) || IsPublicSuffix(d);
       domain = std::move(d);
     } else if (key == "max-age" && !v.empty()) {
       std::int64_t seconds = 0;

@@ -29,6 +29,14 @@ inline constexpr std::size_t kMaxCookies = 3000;
 // attributes), in header order.
 std::vector<Text> SetCookieValues(std::string_view rawHeaders);
 
+// Whether a cookie set by `host` may be for `domain` (its Domain attribute,
+// lower case, without a leading dot): the host itself, or a domain above it
+// that is not a public suffix.
+bool DomainAllowed(std::string_view host, std::string_view domain);
+// The Domain attribute of a Set-Cookie value, lower case without its leading
+// dot; empty when there is none.
+Text DomainAttribute(std::string_view setCookie);
+
 // The seconds since 1970 of a cookie date ("Thu, 01-Jan-1970 00:00:01 GMT"
 // and its usual variants); -1 when it cannot be read.
 std::int64_t CookieDate(std::string_view date);

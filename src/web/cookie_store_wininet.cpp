@@ -54,6 +54,9 @@ void KeepCookies(const Address& from, const std::vector<Text>& setCookies) {
     const std::size_t equals = pair.find('=');
     if (equals == std::string_view::npos || pair.size() - 1 > kMaxCookieBytes) continue;
     if (HasControlCharacter(setCookie)) continue;
+    // WinINet keeps a cookie for a public suffix: refused here first.
+    if (const Text domain = DomainAttribute(setCookie); !domain.empty() && !DomainAllowed(from.host, domain))
+      continue;
     const Text name(TrimView(pair.substr(0, equals)));
     if (name.empty()) continue;
     const bool known = names.contains(name);

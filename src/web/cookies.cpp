@@ -27,12 +27,18 @@ bool HasCookieName(const TextList& entries, std::string_view name) {
 Text CookieMerge(Text& cookies, Text& newCookies) {
   cookies = RemoveBlanks(cookies);
   newCookies = RemoveBlanks(newCookies);
-  TextList merged = Split(newCookies, ";");
+  // An entry holding a control character is dropped as if never set: the
+  // merged text goes into the Cookie line of every later request.
+  TextList merged;
   std::unordered_set<Text> names;
-  for (const Text& e : merged) names.insert(CookieName(e));
+  for (Text& e : Split(newCookies, ";")) {
+    if (HasControlCharacter(e)) continue;
+    names.insert(CookieName(e));
+    merged.push_back(std::move(e));
+  }
   for (const Text& old : Split(cookies, ";")) {
     // An old cookie survives only when no entry of the same name came before it.
-    if (names.insert(CookieName(old)).second) merged.push_back(old);
+    if (!HasControlCharacter(old) && names.insert(CookieName(old)).second) merged.push_back(old);
   }
   Text joined;
   for (const Text& e : merged) {

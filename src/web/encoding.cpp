@@ -19,8 +19,9 @@ int HexValue(char c) {
   return -1;
 }
 
-std::string_view UpToZero(std::string_view s) { return s.substr(0, s.find('\0')); }
-std::u16string_view UpToZero(std::u16string_view s) { return s.substr(0, s.find(u'\0')); }
+std::string_view UpToZero(std::string_view s) {
+  return s.substr(0, s.find('\0'));
+}
 
 }  // namespace
 
@@ -64,14 +65,20 @@ Text UrlDecode(std::string_view text, bool fromUtf8) {
   return fromUtf8 ? Utf8TextToGbk(out) : out;
 }
 
-Text GbkToUtf8(std::string_view text) { return ToNarrow(ToWide(text, kCodePageGbk), kCodePageUtf8); }
+// ToNarrow(ToWide(text, 936), 65001) in one pass: the text ends at its first
+// zero byte, and nothing before it gives a zero unit.
+Text GbkToUtf8(std::string_view text) {
+  return platform::MultiByteToUtf8(kCodePageGbk, UpToZero(text));
+}
 
 WideText ToWide(std::string_view text, unsigned codePage) {
   return platform::MultiByteToWide(codePage, UpToZero(text));
 }
 
+// Only a zero unit gives a zero byte, so the narrow text is cut at its
+// first zero instead of the wide one: memchr over the bytes, one pass fewer.
 Text ToNarrow(std::u16string_view wide, unsigned codePage) {
-  Text narrow = platform::WideToMultiByte(codePage, UpToZero(wide));
+  Text narrow = platform::WideToMultiByte(codePage, wide);
   narrow.resize(UpToZero(narrow).size());
   return narrow;
 }

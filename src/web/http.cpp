@@ -59,7 +59,7 @@ std::optional<Answer> Exchange(const TransportFactory& makeTransport, std::strin
                                const Text& headersToSend, Text& headersOut, Bytes& bodyBytes) {
   // A CR or LF in the address would write header lines of the server's
   // choosing (a Location it sent): no such request is made.
-  if (http::HasControlCharacter(url)) return std::nullopt;
+  if (HasControlCharacter(url)) return std::nullopt;
   std::unique_ptr<Transport> transport = makeTransport();
   if (!transport) return std::nullopt;
   struct Closer {
@@ -119,14 +119,19 @@ Bytes Fetch(std::string_view firstUrl, const HttpArgs& args, bool asText, const 
   bool downgraded = false;
 
   for (;;) {
-    const Text agent = http::AgentFrom(headers, RoutineUserAgent);
+    // No line with a control character is sent, whoever wrote it: the
+    // caller, or a server through the cookie text.
+    const Text agent = http::AgentFrom(http::WithoutControlLines(headers), RoutineUserAgent);
     const http::CompletedHeaders completed =
         downgraded ? http::CompleteHeaders(http::WithoutCredentialLines(headers), url, {}, false)
                    : http::CompleteHeaders(headers, url, cookies, true);
     request.flags = FlagsFor(url, cookiesGiven, args.noRedirect);
+    // After a downgrade the platform's store adds no Cookie line either.
+    if (downgraded) request.flags |= kFlagNoStoredCookieLine;
     request.redirectsLeft = args.noRedirect ? 0 : redirectsLeft;
     Text sent;
-    std::optional<Answer> answer = Exchange(make, url, args, request, agent, completed.sent, sent, bodyBytes);
+    std::optional<Answer> answer =
+        Exchange(make, url, args, request, agent, http::WithoutControlLines(completed.sent), sent, bodyBytes);
     if (!answer) return {};
     redirectsLeft -= answer->redirectsFollowed;
     if (args.headers) *args.headers = sent;
@@ -147,8 +152,8 @@ Bytes Fetch(std::string_view firstUrl, const HttpArgs& args, bool asText, const 
     // when that value has a path of its own. A follow-up to an address with a
     // control character is refused: this answer is then the result.
     Text next = location + UrlPath(url);
-    if (http::IsMovedPermanently(answer->rawHeaders) && redirectsLeft > 0 &&
-        !http::HasControlCharacter(next)) {
+    if (http::IsMovedPermanently(answer->rawHeaders) && redirectsLeft > 0 && !HasControlCharacter(next) &&
+        !http::HasNul(answer->rawHeaders)) {
       --redirectsLeft;
       if (IsHttps(url) && !IsHttps(next)) {
         downgraded = true;

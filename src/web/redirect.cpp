@@ -10,6 +10,18 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && ToLowerAscii(text.substr(0, prefix.size())) == prefix;
 }
 
+// The header lines for which `drop` is false, joined again by CR LF.
+template <class Drop>
+Text WithoutLines(std::string_view headerText, Drop drop) {
+  Text out;
+  for (const Text& line : Split(headerText, "\r\n")) {
+    if (drop(line)) continue;
+    if (!out.empty()) out += "\r\n";
+    out += line;
+  }
+  return out;
+}
+
 // "host[:port]" after the scheme of an absolute address.
 std::optional<Address> ParseAbsolute(bool secure, std::string_view rest) {
   const std::size_t end = rest.find_first_of("/?#");
@@ -20,7 +32,12 @@ std::optional<Address> ParseAbsolute(bool secure, std::string_view rest) {
   to.object.append(tail);
   if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
     authority.remove_prefix(at + 1);
-  if (const std::size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
+  // The colons of a bracketed IPv6 literal are not the port's.
+  const std::size_t close = authority.starts_with('[') ? authority.find(']') : 0;
+  if (close == std::string_view::npos ||
+      (close != 0 && close + 1 < authority.size() && authority[close + 1] != ':'))
+    return std::nullopt;
+  if (const std::size_t colon = authority.find(':', close); colon != std::string_view::npos) {
     const std::string_view digits = authority.substr(colon + 1);
     int port = 0;
     const auto [ptr, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
@@ -72,6 +89,7 @@ std::optional<std::string_view> HeaderValueOf(std::string_view line, std::string
 }
 
 std::optional<Text> LocationHeader(std::string_view rawHeaders) {
+  if (HasNul(rawHeaders)) return std::nullopt;
   for (const std::string_view line : HeaderLines(rawHeaders)) {
     if (const auto value = HeaderValueOf(line, "location:")) return Text(TrimView(*value));
   }
@@ -104,11 +122,12 @@ std::string_view TrimView(std::string_view s) {
   return s;
 }
 
-bool HasControlCharacter(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b < 0x20 || b == 0x7F;
-  });
+bool HasNul(std::string_view rawHeaders) {
+  return rawHeaders.find('\0') != std::string_view::npos;
+}
+
+Text WithoutControlLines(std::string_view headerText) {
+  return WithoutLines(headerText, [](std::string_view line) { return HasControlCharacter(line); });
 }
 
 std::optional<Address> ResolveLocation(const Address& from, std::string_view location) {
@@ -131,15 +150,10 @@ std::optional<Address> ResolveLocation(const Address& from, std::string_view loc
 }
 
 Text WithoutCredentialLines(std::string_view headerText) {
-  Text out;
-  for (const Text& line : Split(headerText, "\r\n")) {
-    if (StartsWithIgnoringCase(line, "cookie:") || StartsWithIgnoringCase(line, "authorization:") ||
-        StartsWithIgnoringCase(line, "referer:"))
-      continue;
-    if (!out.empty()) out += "\r\n";
-    out += line;
-  }
-  return out;
+  return WithoutLines(headerText, [](std::string_view line) {
+    return StartsWithIgnoringCase(line, "cookie:") || StartsWithIgnoringCase(line, "authorization:") ||
+           StartsWithIgnoringCase(line, "referer:");
+  });
 }
 
 }  // namespace vexo::http

@@ -21,8 +21,13 @@ struct Address {
 int StatusCode(std::string_view rawHeaders);
 // Whether the status is one the platform follows (301, 302, 303, 307, 308).
 bool IsRedirectStatus(int status);
-// The value of the answer's "Location" header line (name in any case), trimmed.
+// The value of the answer's "Location" header line (name in any case), trimmed;
+// nothing when the header block holds a NUL anywhere (HasNul).
 std::optional<Text> LocationHeader(std::string_view rawHeaders);
+// Whether a raw header block holds a NUL: a platform that cuts its header
+// text there would read a Location shorter than the one sent, so no redirect
+// of such an answer is followed.
+bool HasNul(std::string_view rawHeaders);
 // Where `location` points from `from`: absolute, scheme-relative, host-relative
 // or relative to the current path. Nothing for a scheme other than http(s)
 // or an address without a usable host and port, or one with a control character.
@@ -33,9 +38,9 @@ Text WithoutCredentialLines(std::string_view headerText);
 // The header text with `cookies` added: to the first Cookie line where there
 // is one (a client sends one Cookie line), else as a line of its own.
 Text WithStoredCookies(std::string_view headerText, std::string_view cookies);
-// Whether the text holds a control character (CR, LF, NUL, ...): such an
-// address or Location is refused, never put on the wire.
-bool HasControlCharacter(std::string_view text);
+// The header text without the lines that hold a control character (text.h):
+// whoever built such a line, it is never sent.
+Text WithoutControlLines(std::string_view headerText);
 // The text without the spaces and tabs around it.
 std::string_view TrimView(std::string_view s);
 // The lines of a raw header block after its status line, without their CRLF.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "web/cookie_jar.h"
+#include "web/http_request_text.h"
 #include "web/redirect.h"
 #include "web/transport.h"
 
@@ -60,6 +61,12 @@ class RedirectFollowingTransport final : public Transport {
       const std::optional<http::Address> next =
           location ? http::ResolveLocation(at_, *location) : std::nullopt;
       if (!next) break;
+      // A redirect is followed only once it has come whole: one cut short is
+      // a failed request, and its cookies are not kept.
+      if (!HopCameWhole()) {
+        broken_ = true;
+        return false;
+      }
       ++followed_;
       pending_.clear();
       TakeCookiesOfHop();
@@ -110,7 +117,10 @@ class RedirectFollowingTransport final : public Transport {
       verb_ = "GET";
       body_.clear();
     }
-    if (downgrade) headers_ = http::WithoutCredentialLines(headers_);
+    if (downgrade) {
+      headers_ = http::WithoutCredentialLines(headers_);
+      flags_ |= kFlagNoStoredCookieLine;
+    }
     at_ = next;
     flags_ = (flags_ & ~(kFlagSecure | kFlagIgnoreRedirectToHttps)) |
              (next.secure ? kFlagSecure : kFlagIgnoreRedirectToHttps);
@@ -127,15 +137,28 @@ class RedirectFollowingTransport final : public Transport {
     return SendHop();
   }
 
+  // Reads the rest of a redirect's body (within the deadline and the cap):
+  // whether it came as long as announced.
+  bool HopCameWhole() {
+    while (wire_->Read(pending_) != 0) {
+    }
+    const std::optional<std::uint64_t> announced = http::AnnouncedLength(wire_->RawHeaders());
+    return !wire_->Abandoned() && (!announced || pending_.size() >= *announced);
+  }
+
   // The platform's store is ours: the wire never sends or keeps a cookie itself.
   bool UsesStore() const { return (flags_ & kFlagNoCookies) == 0; }
-  std::uint32_t WireFlags() const { return flags_ | kFlagNoAutoRedirect | kFlagNoCookies; }
+  std::uint32_t WireFlags() const {
+    return (flags_ & ~std::uint32_t{kFlagNoStoredCookieLine}) | kFlagNoAutoRedirect | kFlagNoCookies;
+  }
 
   bool SendHop() {
-    if (!UsesStore()) return wire_->Send(headers_, body_);
+    // Headers are checked here once more: the store's line is added only now.
+    if (!UsesStore() || (flags_ & kFlagNoStoredCookieLine) != 0)
+      return wire_->Send(http::WithoutControlLines(headers_), body_);
     const Text line = http::StoredCookieLine(at_);
     if (line.empty()) return wire_->Send(headers_, body_);
-    return wire_->Send(http::WithStoredCookies(headers_, line), body_);
+    return wire_->Send(http::WithoutControlLines(http::WithStoredCookies(headers_, line)), body_);
   }
 
   void TakeCookiesOfHop() {

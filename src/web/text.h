@@ -53,4 +53,8 @@ Text ReplaceAll(std::string_view text, std::string_view from, std::string_view t
 // ASCII-only lower case; bytes of two-byte characters are left alone.
 Text ToLowerAscii(std::string_view text);
 
+// Whether the text holds a control character (0x00 to 0x1F, or DEL): what a
+// server put there could end a header line and start one of its choosing.
+bool HasControlCharacter(std::string_view text);
+
 }  // namespace vexo

@@ -23,6 +23,9 @@ enum RequestFlag : std::uint32_t {
   kFlagNoAutoRedirect = 0x200000u,       // redirects not followed by the transport
   kFlagSecure = 0x800000u,               // TLS on the connection
   kFlagIgnoreRedirectToHttps = 0x4000u,  // an http to https redirect is followed
+  // Ours, never passed to the platform: the address was reached from https
+  // by a redirect, so no store adds a Cookie line to it.
+  kFlagNoStoredCookieLine = 0x1u,
 };
 
 struct TransportOptions {

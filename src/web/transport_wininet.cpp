@@ -47,7 +47,9 @@ std::string QueryRawHeaders(HINTERNET request) {
   bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
   if (!HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, text.data(), &bytes, nullptr)) return {};
   text.resize(std::min<std::size_t>(bytes / sizeof(wchar_t), text.size()));
-  if (const auto zero = text.find(L'\0'); zero != std::wstring::npos) text.resize(zero);
+  // A NUL inside the block stays: cut there, a Location would read shorter
+  // than the one sent. Only the terminator goes.
+  while (!text.empty() && text.back() == L'\0') text.pop_back();
   return Gbk(text);
 }
 

@@ -65,6 +65,12 @@ std::optional<std::u16string> EvaluateLiteral(std::u16string body) {
   const auto push = [&out, &o](char16_t c) { out[o++] = c; };
   for (size_t i = 0; i < body.size(); ++i) {
     const char16_t c = body[i];
+    // The common case first, in as few tests as it takes: a character that
+    // means nothing in a literal.
+    if (c > 0x0D && c != u'\\' && c != u'\'' && (c < 0x2028 || c > 0x2029)) {
+      push(c);
+      continue;
+    }
     if (IsLineTerminator(c) || c == u'\'') return std::nullopt;
     if (c != u'\\') {
       push(c);
@@ -157,14 +163,66 @@ Text ReplaceWherePresent(Text text, std::string_view from, std::string_view to) 
   return ReplaceAll(text, from, to);
 }
 
+// The text as it goes into the script, in one pass: every CR LF becomes
+// "{$}", then a leading lone CR goes, every "\u" becomes "%u" and every
+// apostrophe "’" (it would end the script's string early). Each of these
+// bytes sits on a character boundary wherever it matches, so one walk by
+// characters finds what the replacements one after the other found.
+Text ScriptText(std::string_view text) {
+  if (text.find('\r') == std::string_view::npos && text.find('\\') == std::string_view::npos &&
+      text.find('\'') == std::string_view::npos)
+    return Text(text);
+  // Each CR LF and each apostrophe grows by a byte; written through a pointer.
+  const size_t n = text.size();
+  size_t grows = 0;
+  for (size_t at = text.find('\''); at != std::string_view::npos; at = text.find('\'', at + 1)) ++grows;
+  for (size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", at + 2)) ++grows;
+  Text out(n + grows, '\0');
+  char* o = out.data();
+  for (size_t i = 0; i < n;) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const char next = i + 1 < n ? text[i + 1] : '\0';
+    if (b >= 0x81 && b != 0xFF) {  // a lead byte: with its trail, the two are one character
+      *o++ = text[i++];
+      if (static_cast<unsigned char>(next) >= 0x40 && i < n) *o++ = text[i++];
+    } else if (b == '\r' && next == '\n') {
+      *o++ = '{', *o++ = '$', *o++ = '}';
+      i += 2;
+    } else if (b == '\\' && next == 'u') {
+      *o++ = '%', *o++ = 'u';
+      i += 2;
+    } else if (b == '\'') {
+      *o++ = '\xA1', *o++ = '\xAF';  // "’"
+      ++i;
+    } else {
+      *o++ = text[i++];
+    }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  if (!out.empty() && out.front() == '\r') out.erase(0, 1);
+  return out;
+}
+
+// What UnescapeUnicode gives for a text without a backslash, "%", apostrophe,
+// CR or LF: neither the literal nor unescape changes such a text (no GBK
+// character is a line terminator), so only the round trip through UTF-16 is
+// left, and the markers put back. Most answers are such texts.
+Text PlainTextUnescaped(std::string_view text) {
+  Text result = platform::MultiByteRoundTrip(kCodePageGbk, text);
+  result = ReplaceWherePresent(std::move(result), "’", "'");
+  return ReplaceWherePresent(std::move(result), "{$}", "\r\n");
+}
+
 }  // namespace
 
 Text UnescapeUnicode(std::string_view text) {
-  Text t = ReplaceWherePresent(Text(text), "\r\n", "{$}");
-  if (!t.empty() && t.front() == '\r') t.erase(0, 1);
-  t = ReplaceWherePresent(std::move(t), "\\u", "%u");
-  // The apostrophe would end the script's string early.
-  t = ReplaceWherePresent(std::move(t), "'", "’");
+  // Nothing after a zero byte counts: the script's text ended there.
+  text = text.substr(0, text.find('\0'));
+  // One memchr a byte sought: find_first_of would test every byte against each.
+  const auto holds = [text](char c) { return text.find(c) != std::string_view::npos; };
+  if (!holds('\\') && !holds('%') && !holds('\'') && !holds('\r') && !holds('\n'))
+    return PlainTextUnescaped(text);
+  Text t = ScriptText(text);
   std::optional<std::u16string> value = EvaluateLiteral(ToWide(t, kCodePageGbk));
   if (!value) return {};
   t.clear();

@@ -5,6 +5,17 @@
 #include "web/extract.h"
 
 namespace vexo {
+namespace {
+
+// Where the port's colon may begin: after the "]" of a bracketed IPv6
+// literal, whose own colons are part of the host.
+size_t PortSearchStart(std::string_view host) {
+  if (!host.starts_with('[')) return 0;
+  const size_t close = host.find(']');
+  return close == std::string_view::npos ? host.size() : close;
+}
+
+}  // namespace
 
 Text UrlHost(std::string_view address, bool lastTwoLabels, bool keepPort) {
   Text a = ToLowerAscii(address);
@@ -20,7 +31,7 @@ Text UrlHost(std::string_view address, bool lastTwoLabels, bool keepPort) {
     if (labels.size() > 1) host = labels[labels.size() - 2] + "." + labels.back();
   }
   if (!keepPort) {
-    const size_t colon = host.find(':');
+    const size_t colon = host.find(':', PortSearchStart(host));
     if (colon != Text::npos) host.resize(colon);
   }
   return host;
@@ -28,7 +39,7 @@ Text UrlHost(std::string_view address, bool lastTwoLabels, bool keepPort) {
 
 int UrlPort(std::string_view address) {
   const Text host = UrlHost(address, false, true);
-  const size_t colon = host.rfind(':');
+  const size_t colon = host.find(':', PortSearchStart(host)) == Text::npos ? Text::npos : host.rfind(':');
   if (colon == Text::npos) {
     return ToLowerAscii(address.substr(0, 5)) == "https" ? 443 : 80;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "web/cookie_jar.h"
+#include "web/public_suffix.h"
 
 namespace vexo::http {
 namespace {
@@ -63,6 +64,29 @@ TEST(CookieJar, AnAddressLiteralGetsNoDomainCookie) {
   jar.Keep(At("127.0.0.1"), {"a=1; Domain=0.0.1", "b=2; Domain=127.0.0.1", "c=3"});
   EXPECT_EQ(jar.CookieLine(At("127.0.0.1")), "b=2; c=3");
   EXPECT_EQ(jar.CookieLine(At("10.127.0.0.1")), "");
+}
+
+// Both sections of the list: ICANN's ("co.uk") and the private one ("github.io"),
+// wildcards and their exceptions, and the default rule for a single label.
+TEST(PublicSuffix, ByTheList) {
+  for (const char* suffix : {"com", "uk", "co.uk", "github.io", "xyz.ck", "anything", "xn--fiqs8s"})
+    EXPECT_TRUE(IsPublicSuffix(suffix)) << suffix;
+  for (const char* site : {"example.co.uk", "www.example.co.uk", "a.github.io", "www.ck", "example.com", ""})
+    EXPECT_FALSE(IsPublicSuffix(site)) << site;
+}
+
+TEST(CookieJar, APublicSuffixIsNoCookieDomain) {
+  CookieJar jar;
+  jar.Keep(At("www.example.co.uk"), {"wide=1; Domain=co.uk", "site=2; Domain=.example.co.uk"});
+  jar.Keep(At("one.github.io"), {"pages=3; Domain=github.io", "own=4; Domain=one.github.io"});
+  EXPECT_EQ(jar.CookieLine(At("evil.co.uk")), "");
+  EXPECT_EQ(jar.CookieLine(At("mail.example.co.uk")), "site=2");
+  EXPECT_EQ(jar.CookieLine(At("two.github.io")), "");
+  EXPECT_EQ(jar.CookieLine(At("one.github.io")), "own=4");
+  EXPECT_TRUE(DomainAllowed("www.example.co.uk", "example.co.uk"));
+  EXPECT_FALSE(DomainAllowed("www.example.co.uk", "co.uk"));
+  EXPECT_EQ(DomainAttribute("a=1; Path=/; domain=.Example.COM ; x"), "example.com");
+  EXPECT_EQ(DomainAttribute("a=1; Path=/"), "");
 }
 
 TEST(CookieJar, ExpiredOrRemovedCookiesAreGone) {

@@ -25,6 +25,7 @@ class CurlLab final : public HttpLab {
     return "127.0.0.1:" + std::to_string(sandbox_.Port("portal"));
   }
   int HostilePort() const override { return sandbox_.HostilePort(); }
+  NulInHeaders NulHandling() const override { return NulInHeaders::kNoAnswer; }
   int CountRequests(std::string_view needle) override { return sandbox_.Log().Count(needle); }
   TransportFactory Transport(TransportOptions options) const override {
     options.caFile = sandbox_.CaFile().string();

@@ -26,6 +26,11 @@ class WinInetLab final : public HttpLab {
   std::string HttpsBase() const override { return "https://localhost:" + PortOf(hosts::PassportHost); }
   std::string ProxyHostPort() const override { return "127.0.0.1:" + PortOf(hosts::PortalHost); }
   int HostilePort() const override { return VEXO_SANDBOX_HOSTILE_PORT; }
+  NulInHeaders NulHandling() const override {
+    // Only Wine's ntdll has this export.
+    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine ? NulInHeaders::kCutUnseen : NulInHeaders::kKept;
+  }
   int CountRequests(std::string_view needle) override {
     const Text count = HttpFetchText("http://127.0.0.1:" + std::to_string(VEXO_SANDBOX_ADMIN_PORT) +
                                      "/admin/count?needle=" + UrlEncode(needle));

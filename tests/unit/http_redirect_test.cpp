@@ -55,12 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
                     ResolveCase{"//c.example/z", true, "c.example", 443, "/z"},
                     ResolveCase{"/root?x=1", true, "a.example", 8443, "/root?x=1"},
                     ResolveCase{"other", true, "a.example", 8443, "/dir/other"},
-                    ResolveCase{"  next?a:b  ", true, "a.example", 8443, "/dir/next?a:b"}));
+                    ResolveCase{"  next?a:b  ", true, "a.example", 8443, "/dir/next?a:b"},
+                    // IPv6 literals, with and without a port.
+                    ResolveCase{"http://[::1]/x", false, "[::1]", 80, "/x"},
+                    ResolveCase{"http://[::1]:8080", false, "[::1]", 8080, "/"},
+                    ResolveCase{"https://[2001:DB8::1]:9/y?z", true, "[2001:db8::1]", 9, "/y?z"}));
 
 TEST(Redirect, UnusableLocationsAreNotFollowed) {
   const Address from{.secure = false, .host = "a", .port = 80, .object = "/"};
-  for (const char* location : {"", "   ", "ftp://b/", "javascript:alert(1)", "http://", "http://b:0/",
-                               "http://b:99999/", "http://b:8x/", "https://:443/"})
+  for (const char* location :
+       {"", "   ", "ftp://b/", "javascript:alert(1)", "http://", "http://b:0/", "http://b:99999/",
+        "http://b:8x/", "https://:443/", "http://[::1/", "http://[::1]x/", "http://[::1]:/"})
     EXPECT_EQ(ResolveLocation(from, location), std::nullopt) << location;
 }
 
@@ -75,6 +80,22 @@ TEST(Redirect, StoredCookiesJoinTheCallersCookieLine) {
   EXPECT_EQ(WithStoredCookies("Accept: */*", "s=1; t=2"), "Accept: */*\r\nCookie: s=1; t=2");
   EXPECT_EQ(WithStoredCookies("A: 1\r\ncookie: own=1\r\nB: 2\r\nCookie: x=9", "s=1"),
             "A: 1\r\ncookie: own=1; s=1\r\nB: 2\r\nCookie: x=9");
+}
+
+TEST(Redirect, HeaderLinesWithAControlCharacterAreNotSent) {
+  EXPECT_EQ(WithoutControlLines("A: 1\r\nCookie: a=1\rX-Injected: yes\r\nB: 2\x7f\r\nC: 3"), "A: 1\r\nC: 3");
+  EXPECT_EQ(WithoutControlLines(std::string("Cookie: a=\0b\r\nD: 4", 18)), "D: 4");
+  EXPECT_EQ(WithoutControlLines("E: 5\nF: 6"), "");
+}
+
+// A NUL anywhere in the header block: a WinINet that cuts its text there
+// would follow a shorter Location than the one sent.
+TEST(Redirect, NoLocationFromAHeaderBlockHoldingANul) {
+  EXPECT_EQ(LocationHeader(std::string("HTTP/1.1 302 Found\r\nLocation: /a\0b\r\n\r\n", 38)), std::nullopt);
+  EXPECT_EQ(LocationHeader(std::string("HTTP/1.1 302 Found\r\nLocation: /a\r\nX: \0\r\n\r\n", 42)),
+            std::nullopt);
+  EXPECT_TRUE(HasNul(std::string("X\0", 2)));
+  EXPECT_FALSE(HasNul("HTTP/1.1 302 Found\r\n"));
 }
 
 // A bare CR, LF, NUL or DEL anywhere in a Location: not followed, so none of

@@ -152,6 +152,56 @@ TEST(UnescapeUnicode, Table) {
   for (const auto& c : cases) EXPECT_EQ(Hex(UnescapeUnicode(c.text)), Hex(c.expected)) << c.name;
 }
 
+// The steps of the routine one after the other, from the public primitives,
+// for texts without a backslash: the literal then changes nothing but fails
+// on a line break, and only a "%" at the very end is there for unescape.
+Text StepByStep(std::string_view text) {
+  Text t = ReplaceAll(text, "\r\n", "{$}");
+  if (!t.empty() && t.front() == '\r') t.erase(0, 1);
+  t = ReplaceAll(t, "'", "’");
+  const WideText wide = ToWide(t, platform::kCodePageGbk);
+  for (const char16_t c : wide)
+    if (c == 0x0A || c == 0x0D || c == 0x2028 || c == 0x2029) return {};
+  return ReplaceAll(ReplaceAll(ToNarrow(wide, platform::kCodePageGbk), "’", "'"), "{$}", "\r\n");
+}
+
+// Lead bytes before CR LF or an apostrophe, markers, quotes and bytes GBK
+// lacks, in every order: the one-pass preparation and the plain-text path
+// give what the replacements one after the other gave.
+TEST(UnescapeUnicode, SameAsTheStepsOneAfterTheOther) {
+  const std::string alphabet =
+      B("\x81\xA1\xAF\xFE\xFF\x80\x40\x7B"
+        "au\r\n'{$}");
+  std::uint32_t state = 12345;
+  const auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    for (std::uint32_t n = next() % 12; n > 0; --n) text += alphabet[next() % alphabet.size()];
+    EXPECT_EQ(Hex(UnescapeUnicode(text)), Hex(StepByStep(text))) << Hex(text);
+    EXPECT_EQ(Hex(UnescapeUnicode(text + "%")), Hex(StepByStep(text + "%"))) << Hex(text);
+  }
+  EXPECT_EQ(Hex(UnescapeUnicode(B("\x81\\u4f60"))), Hex(B("\x81\\u4f60")));  // the backslash is a trail byte
+}
+
+// The one-pass conversions give what the two converters one after the other
+// give, for every byte and every pair of bytes after a lead.
+TEST(Codepages, OnePassAsTheTwoConverters) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 1; trail < 256; ++trail) {
+      all += static_cast<char>(lead);
+      all += static_cast<char>(trail);
+    }
+  }
+  const WideText wide = platform::MultiByteToWide(platform::kCodePageGbk, all);
+  EXPECT_EQ(platform::MultiByteToUtf8(platform::kCodePageGbk, all),
+            platform::WideToMultiByte(platform::kCodePageUtf8, wide));
+  EXPECT_EQ(platform::MultiByteRoundTrip(platform::kCodePageGbk, all),
+            platform::WideToMultiByte(platform::kCodePageGbk, wide));
+  EXPECT_EQ(GbkToUtf8(all), ToNarrow(ToWide(all, platform::kCodePageGbk), platform::kCodePageUtf8));
+}
+
 TEST(UnescapeUnicode, LargeAnswerWhole) {
   std::string piece = "\\u4f60\\u597d\\/x%41'";
   std::string text;

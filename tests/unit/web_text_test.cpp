@@ -246,6 +246,11 @@ TEST(Url, Parts) {
       {"http://h:/p", "h", "h:", "/p", 0},
       {"http://h:abc/p", "h", "h:abc", "/p", 0},
       {"http://127.0.0.1:18081/rest/2.0?a=b/c", "127.0.0.1", "127.0.0.1:18081", "/rest/2.0?a=b/c", 18081},
+      // IPv6 literals keep their brackets; their colons are not the port's.
+      {"http://[::1]:8080/a?b", "[::1]", "[::1]:8080", "/a?b", 8080},
+      {"http://[::1]/a", "[::1]", "[::1]", "/a", 80},
+      {"https://[2001:DB8::1]", "[2001:db8::1]", "[2001:db8::1]", "/", 443},
+      {"[::1]:81/x", "[::1]", "[::1]:81", "/x", 81},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(UrlHost(c.address), c.host) << c.address;
@@ -270,6 +275,11 @@ TEST(Cookies, Merge) {
       {"a=1", "a=1", "a=1"},
       {"a = 1", "b=2", "b=2; a=1"},
       {"A=1", "a=2", "a=2; A=1"},
+      // An entry holding a control character is dropped, as if never set.
+      {"a=1", "b=2\rX-Injected:yes; c=3", "c=3; a=1"},
+      {"a=1", "a=x\ny", "a=1"},
+      {"a=1", std::string("b=\0; d=\x7f; e=\x01; f=4", 18), "f=4; a=1"},
+      {"a=1\r; b=2", "", "b=2"},
   };
   for (auto& c : cases) {
     Text cookies = c.old, fresh = c.fresh;

@@ -23,6 +23,15 @@ class Connection {
 
   bool Alive() const { return !stopping_ && Clock::now() < until_; }
 
+  // The port the client reached, on either loopback.
+  int LocalPort() const {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  }
+
   // False once the client has gone.
   bool Write(std::string_view bytes) {
     while (!bytes.empty() && Alive()) {
@@ -107,8 +116,23 @@ std::string TagOf(const std::string& target) {
   return target.substr(at + 4, end == std::string::npos ? end : end - at - 4);
 }
 
+void Echo(Connection& c, const std::string& head) {
+  c.Write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(head.size()) +
+          "\r\nConnection: close\r\n\r\n" + head);
+}
+
+// The path of a target, also of the absolute one a client sends to a proxy.
+std::string PathOf(const std::string& target) {
+  std::string path = target.substr(0, target.find('?'));
+  if (path.starts_with("http://")) {
+    const auto slash = path.find('/', 7);
+    path = slash == std::string::npos ? "/" : path.substr(slash);
+  }
+  return path;
+}
+
 void Misbehave(Connection& c, const std::string& head, const std::string& target) {
-  const std::string path = target.substr(0, target.find('?'));
+  const std::string path = PathOf(target);
   if (path == "/hostile/trickle-body") {
     Trickle(c, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n", 'b');
   } else if (path == "/hostile/trickle-header") {
@@ -161,9 +185,49 @@ void Misbehave(Connection& c, const std::string& head, const std::string& target
             "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n" + Cookies(TagOf(target), 6000, "path=/") +
                 "Content-Length: 100000\r\n\r\n",
             'b');
+  } else if (path == "/hostile/cr-cookie") {
+    // Cookies whose values hold control characters (with "nul" a NUL too);
+    // with "moved", a "301" to a landing page that shows what the follow-up carried.
+    const std::string tag = TagOf(target);
+    const bool moved = !ParamOf(target, "moved").empty();
+    c.Write(std::string(moved ? "HTTP/1.1 301 Moved Permanently\r\nLocation: http://" + HostOf(head) +
+                                    "/hostile/landing\r\n"
+                              : "HTTP/1.1 200 OK\r\n") +
+            "Set-Cookie: ck" + tag + "0=v\rX-Injected: yes; path=/\r\n" + "Set-Cookie: ck" + tag +
+            "1=a\x7F\x01"
+            "b; path=/\r\n" +
+            (ParamOf(target, "nul").empty()
+                 ? ""
+                 : "Set-Cookie: ck" + tag + "2=a" + std::string(1, '\0') + "b\r\n") +
+            "Content-Length: 6\r\nConnection: close\r\n\r\ncookie");
+  } else if (path == "/hostile/short-302") {
+    c.Write("HTTP/1.1 302 Found\r\nLocation: http://" + HostOf(head) +
+            "/hostile/landing?tag=" + TagOf(target) + "\r\n" + Cookies(TagOf(target), 1, "path=/") +
+            "Content-Length: 100\r\nConnection: close\r\n\r\nshort");
+  } else if (path == "/hostile/nul-location") {
+    const bool moved = !ParamOf(target, "moved").empty();
+    c.Write(std::string(moved ? "HTTP/1.1 301 Moved Permanently" : "HTTP/1.1 302 Found") +
+            "\r\nLocation: http://" + HostOf(head) + "/hostile/landing" + std::string(1, '\0') +
+            "X?tag=" + TagOf(target) + "\r\nContent-Length: 5\r\nConnection: close\r\n\r\nmoved");
+  } else if (path == "/hostile/domain-cookie") {
+    c.Write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n" +
+            Cookies(TagOf(target), 1, "path=/; Domain=" + ParamOf(target, "domain")) +
+            "Content-Length: 6\r\nConnection: close\r\n\r\ncookie");
+  } else if (path == "/hostile/to-ipv6") {
+    // To the IPv6 loopback, on this port ("port") or the scheme's. A "301"
+    // names the bare host: the client appends the path it asked for.
+    const std::string host = HostOf(head);
+    if (host.find("::1") != std::string::npos) return Echo(c, head);
+    const bool moved = !ParamOf(target, "moved").empty();
+    const std::string to =
+        ParamOf(target, "port").empty() ? "[::1]" : "[::1]:" + std::to_string(c.LocalPort());
+    c.Write(std::string(moved ? "HTTP/1.1 301 Moved Permanently\r\nLocation: http://" + to
+                              : "HTTP/1.1 302 Found\r\nLocation: http://" + to + "/hostile/landing") +
+            "\r\nContent-Length: 5\r\nConnection: close\r\n\r\nmoved");
+  } else if (path.starts_with("/hostile/landing") || path.starts_with("/lab/")) {
+    Echo(c, head);
   } else if (path.starts_with("/hostile/") && path.ends_with("/echo")) {
-    c.Write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(head.size()) +
-            "\r\nConnection: close\r\n\r\n" + head);
+    Echo(c, head);
   } else if (path == "/hostile/silent") {
     while (c.Pause(kTrickleStep)) {
     }
@@ -174,25 +238,54 @@ void Misbehave(Connection& c, const std::string& head, const std::string& target
 
 }  // namespace
 
+namespace {
+
+// A loopback listener of `family` on `port` (any free one for 0); -1 when it cannot bind.
+int Listen(int family, int port) {
+  const int listener = socket(family, SOCK_STREAM, 0);
+  if (listener < 0) return -1;
+  const int yes = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_storage address{};
+  socklen_t length = 0;
+  if (family == AF_INET6) {
+    setsockopt(listener, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+    auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+    v6.sin6_family = AF_INET6;
+    v6.sin6_addr = in6addr_loopback;
+    v6.sin6_port = htons(static_cast<std::uint16_t>(port));
+    length = sizeof v6;
+  } else {
+    auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+    v4.sin_family = AF_INET;
+    v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    v4.sin_port = htons(static_cast<std::uint16_t>(port));
+    length = sizeof v4;
+  }
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener, 64) != 0) {
+    close(listener);
+    return -1;
+  }
+  return listener;
+}
+
+int PortOf(int listener) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  return ntohs(address.sin_port);
+}
+
+}  // namespace
+
 bool HostileLab::Start(int port) {
   stopping_ = false;
-  listener_ = socket(AF_INET, SOCK_STREAM, 0);
+  listener_ = Listen(AF_INET, port);
   if (listener_ < 0) return false;
-  const int yes = 1;
-  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  socklen_t length = sizeof address;
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener_, 64) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    close(listener_);
-    listener_ = -1;
-    return false;
-  }
-  port_ = ntohs(address.sin_port);
+  port_ = PortOf(listener_);
+  // The same port on the IPv6 loopback, for the redirects there; a machine
+  // without IPv6 only goes without those.
+  listener6_ = Listen(AF_INET6, port_);
   acceptor_ = std::thread([this] { AcceptLoop(); });
   return true;
 }
@@ -200,8 +293,10 @@ bool HostileLab::Start(int port) {
 void HostileLab::Stop() {
   stopping_ = true;
   if (acceptor_.joinable()) acceptor_.join();
-  if (listener_ >= 0) close(listener_);
-  listener_ = -1;
+  for (int* listener : {&listener_, &listener6_}) {
+    if (*listener >= 0) close(*listener);
+    *listener = -1;
+  }
   std::vector<std::thread> connections;
   {
     std::lock_guard lock(mutex_);
@@ -212,12 +307,15 @@ void HostileLab::Stop() {
 
 void HostileLab::AcceptLoop() {
   while (!stopping_) {
-    pollfd p{listener_, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    const int socket = accept(listener_, nullptr, nullptr);
-    if (socket < 0) continue;
-    std::lock_guard lock(mutex_);
-    connections_.emplace_back([this, socket] { Serve(socket); });
+    pollfd p[2] = {{listener_, POLLIN, 0}, {listener6_, POLLIN, 0}};
+    if (poll(p, listener6_ >= 0 ? 2 : 1, 100) <= 0) continue;
+    for (const pollfd& ready : p) {
+      if (ready.fd < 0 || (ready.revents & POLLIN) == 0) continue;
+      const int socket = accept(ready.fd, nullptr, nullptr);
+      if (socket < 0) continue;
+      std::lock_guard lock(mutex_);
+      connections_.emplace_back([this, socket] { Serve(socket); });
+    }
   }
 }
 

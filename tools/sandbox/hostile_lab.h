@@ -20,6 +20,17 @@
 // whether any of them travels on.
 // A TLS ClientHello on the same port is answered with a handshake record
 // that trickles and never completes.
+//   /hostile/cr-cookie       cookies holding CR, DEL, 0x01 (with `nul` a NUL); with
+//                            `moved`, a "301" to /hostile/landing
+//   /hostile/short-302       a cookie and a "302" whose body is shorter than its length
+//   /hostile/nul-location    "302" (with `moved` "301") to a Location holding a NUL
+//   /hostile/domain-cookie   a cookie for the Domain `domain`
+//   /hostile/to-ipv6         "302" to /hostile/landing on [::1] (with `moved` a "301" to
+//                            the bare host), on this port with `port`, else the scheme's
+//   /hostile/landing..., /lab/...   the request head as the body
+// A target in the absolute form is served by its path: the lab is also an HTTP
+// proxy to hosts of any name, which need not resolve.
+// The lab listens on 127.0.0.1 and on [::1] at the same port.
 // Every connection ends by itself after kConnectionLimit, or when the lab stops.
 #pragma once
 
@@ -54,6 +65,7 @@ class HostileLab {
   RequestLog& log_;
   std::atomic<bool> stopping_{false};
   int listener_ = -1;
+  int listener6_ = -1;  // the same port on [::1]
   int port_ = 0;
   std::thread acceptor_;
   std::mutex mutex_;

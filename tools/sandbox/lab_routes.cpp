@@ -77,6 +77,7 @@ void AnswerCookies(const httplib::Request& req, httplib::Response& res) {
   res.set_header("Set-Cookie", tag + "a=1; path=/");
   res.set_header("Set-Cookie", tag + "b=2; Path=/; HttpOnly");
   res.set_header("Set-Cookie", tag + "old=deleted; expires=Thu, 01-Jan-1970 00:00:01 GMT; path=/");
+  if (req.has_param("secure")) res.set_header("Set-Cookie", tag + "s=3; path=/; Secure");
   AnswerEcho(req, res);
 }
 
