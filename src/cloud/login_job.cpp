@@ -109,20 +109,27 @@ void LoginJob() {
   HidePromptLater();
 }
 
-void FetchLoginCaptcha() {
-  // Counts the fetches begun: when clicks overlap, the code string and the
-  // picture shown are both those of the latest one, never a mix.
-  static std::atomic<unsigned> fetches{0};
-  const unsigned fetch = ++fetches;
+namespace {
+
+// Counts the captcha fetches begun, in the order the user asked for them:
+// when they overlap, the code string and the picture shown are both those
+// of the latest, never a mix.
+std::atomic<unsigned> captchaFetches{0};
+
+void FetchLoginCaptchaNumber(unsigned fetch) {
   const Text answer = FetchText(CaptchaCodeUrl(LoginToken.Get(), NowStamp()), {.kind = RequestKind::kPicture});
   const Text codeString = TextBetween(answer, "captchaservice", "\"");
   const Bytes picture = FetchBytes(CaptchaImageUrl(codeString), {.kind = RequestKind::kPicture});
   ui::RunOnWindowThread([&] {
-    if (fetch != fetches.load()) return;
+    if (fetch != captchaFetches.load()) return;
     LoginCodeString.Set(codeString);
     MainForm().画板2.SetBackgroundImage(picture);
   });
 }
+
+}  // namespace
+
+void FetchLoginCaptcha() { FetchLoginCaptchaNumber(++captchaFetches); }
 
 void SetPassportTransport(TransportFactory factory) {
   PassportTransport() = std::move(factory);
@@ -132,7 +139,8 @@ void BindLoginHandlers(MainWindow& form) {
   form.登录百度BN.onClick = [] { StartWorker(LoginJob); };
   form.注册百度BN.onClick = OpenRegistrationPage;
   // A new picture on a worker: a stalling passport never holds the window.
-  form.画板2.onMouseDown = [] { StartWorker(FetchLoginCaptcha); };
+  // Numbered here, at the click, so that the last click is the one shown.
+  form.画板2.onMouseDown = [] { StartWorker([fetch = ++captchaFetches] { FetchLoginCaptchaNumber(fetch); }); };
 }
 
 }  // namespace vexo
