@@ -290,16 +290,16 @@ TEST(JetWrite, RefusedInsertChangesNothing) {
 TEST(JetWrite, EveryFixedColumnOfACreatedTableKeepsItsOwnBytes) {
   auto db = Database::Builder::Start(0);
   ASSERT_TRUE(db);
-  const TableSpec spec{u"widths",
-                       false,
-                       {{u"Numeric", ColumnType::kNumeric},
-                        {u"Guid", ColumnType::kGuid},
-                        {u"Date", ColumnType::kDateTime},
-                        {u"Long", ColumnType::kLong},
-                        {u"Small", ColumnType::kInteger},
-                        {u"Byte", ColumnType::kByte}},
-                       {}};
-  auto table = Database::Builder::CreateTable(*db, spec);
+  const TableSpec widths{u"widths",
+                         false,
+                         {{u"Numeric", ColumnType::kNumeric},
+                          {u"Guid", ColumnType::kGuid},
+                          {u"Date", ColumnType::kDateTime},
+                          {u"Long", ColumnType::kLong},
+                          {u"Small", ColumnType::kInteger},
+                          {u"Byte", ColumnType::kByte}},
+                         {}};
+  auto table = Database::Builder::CreateTable(*db, widths);
   ASSERT_TRUE(table);
   Value numeric{ValueKind::kBinary, 0, 0, {}, Bytes(17, '\x5A')};
   Value guid{ValueKind::kGuid, 0, 0, {}, Bytes(16, '\x3C')};
@@ -309,7 +309,7 @@ TEST(JetWrite, EveryFixedColumnOfACreatedTableKeepsItsOwnBytes) {
   const auto rows = ScanAll(*db, *table);
   ASSERT_EQ(rows.size(), 1u);
   for (std::size_t c = 0; c < row.size(); ++c)
-    EXPECT_EQ(rows[0].row[c], row[c]) << ToUtf8(spec.columns[c].name);
+    EXPECT_EQ(rows[0].row[c], row[c]) << ToUtf8(widths.columns[c].name);
 }
 
 TEST(JetWrite, ReadOnlyDatabaseRefusesChanges) {
