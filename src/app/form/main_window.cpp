@@ -1,6 +1,7 @@
 #include "app/form/main_window.h"
 
 #include <array>
+#include <span>
 
 #include "app/form/form_table.h"
 #include "platform/startup_trace.h"
@@ -136,28 +137,29 @@ struct ColumnRow {
 };
 
 // Column sets of the four lists; width 0 marks a hidden data column.
-const std::vector<ColumnRow> kResultColumns = {
+// Constant tables: nothing of them is built before the program starts.
+constexpr ColumnRow kResultColumns[] = {
     {"ID", 0, ui::Align::Left},
     {"文件名称", 435, ui::Align::Left},
     {"文件尺寸", 82, ui::Align::Center},
     {"Hash值", 0, ui::Align::Left},
 };
-const std::vector<ColumnRow> kVideoColumns = {
+constexpr ColumnRow kVideoColumns[] = {
     {"ID", 0, ui::Align::Left},   {"影片名称", 423, ui::Align::Left}, {"影片大小", 80, ui::Align::Center},
     {"path", 0, ui::Align::Left}, {"MD5", 0, ui::Align::Left},
 };
-const std::vector<ColumnRow> kTaskColumns = {
+constexpr ColumnRow kTaskColumns[] = {
     {"ID", 0, ui::Align::Left},
     {"影片名称", 423, ui::Align::Left},
     {"是否完成", 80, ui::Align::Center},
     {"task_id", 0, ui::Align::Left},
 };
-const std::vector<ColumnRow> kFavoriteColumns = {
+constexpr ColumnRow kFavoriteColumns[] = {
     {"ID", 0, ui::Align::Left},   {"影片名称", 423, ui::Align::Left}, {"影片大小", 80, ui::Align::Center},
     {"path", 0, ui::Align::Left}, {"MD5", 0, ui::Align::Left},
 };
 
-void AddColumns(ui::ListView& list, const std::vector<ColumnRow>& columns) {
+void AddColumns(ui::ListView& list, std::span<const ColumnRow> columns) {
   for (const ColumnRow& c : columns) list.AddColumn(c.title, c.width, c.align);
 }
 
