@@ -43,6 +43,14 @@ struct ControlSpec {
   // control made after some that follow it in its form); nullptr: the new
   // control lies in front of all its siblings.
   Control* under = nullptr;
+  // Every sibling made so far is to lie in front of the new control: it goes
+  // behind them all, where a window system puts a new child by itself (a form
+  // that makes siblings from front to back needs no reordering for them).
+  bool behindSiblings = false;
+  // Colours it is made with (kDefaultColor: the control's own), so that it
+  // is drawn in them from the start instead of being drawn again.
+  Color textColor = kDefaultColor;
+  Color backColor = kDefaultColor;
 };
 
 class Control {

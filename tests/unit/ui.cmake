@@ -8,6 +8,7 @@ vexo_add_test(ui_browser_status_test
   LIBS vexo_ui)
 vexo_add_test(ui_form_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ui/main_window_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ui/form_table_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ui/other_forms_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ui/pictures_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ui/gif_reader_test.cpp

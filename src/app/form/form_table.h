@@ -1,10 +1,10 @@
 // One row per control of a window form, and the loader that creates a form
-// from its rows. Rows are in creation order: a parent before its children, a
-// tabbed container's pages added right after the container is made, and
-// siblings from back to front (a backend puts each new control above the
-// siblings made before it, or right behind the control its `under` names). A
-// form may make its rows in two calls: those the window shows first, then the
-// others.
+// from its rows. Rows are in table order: a parent before its children, and
+// siblings from back to front. The loader makes a tabbed container's pages
+// right after the container, and siblings from front to back, each behind
+// those made before it (ControlSpec::behindSiblings), or right behind the
+// control its `under` names. A form may make its rows in two calls: those
+// the window shows first, then the others.
 #pragma once
 
 #include <span>
@@ -127,29 +127,88 @@ std::vector<bool> FirstSightRows(Form& form, std::span<const Row<Form>> rows, in
 
 namespace detail {
 
+inline constexpr size_t kNoRow = static_cast<size_t>(-1);
+
+// A tabbed container lies behind all its siblings, whatever its row.
+template <class Form>
+bool IsContainerRow(const Row<Form>& row) {
+  return !row.pages.empty();
+}
+
+// The row of each row's parent; kNoRow where the parent is no row (the window).
+template <class Form>
+std::vector<size_t> ParentRows(Form& form, std::span<const Row<Form>> rows) {
+  std::vector<size_t> parents(rows.size(), kNoRow);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ui::Control* parent = &rows[i].parent(form);
+    for (size_t j = 0; j < i && parents[i] == kNoRow; ++j)
+      if (&rows[j].control(form) == parent) parents[i] = j;
+  }
+  return parents;
+}
+
+// The order the rows are made in: a parent before its children, and
+// siblings from front to back (the later in the table first, a tabbed
+// container after the others). Each control then belongs behind the
+// siblings made before it, which is where a window system puts a new child.
+template <class Form>
+std::vector<size_t> CreationOrder(std::span<const Row<Form>> rows, const std::vector<size_t>& parents) {
+  std::vector<size_t> order;
+  order.reserve(rows.size());
+  auto childrenOf = [&](auto& self, size_t parent) -> void {
+    for (const bool containers : {false, true}) {
+      for (size_t i = rows.size(); i-- > 0;) {
+        if (parents[i] != parent || IsContainerRow(rows[i]) != containers) continue;
+        order.push_back(i);
+        self(self, i);
+      }
+    }
+  };
+  childrenOf(childrenOf, kNoRow);
+  return order;
+}
+
+// Whether `sibling` and `row` share a parent and a page and `sibling` has a window.
+template <class Form>
+bool IsMadeSibling(Form& form, std::span<const Row<Form>> rows, size_t row, size_t sibling) {
+  if (sibling == row || &rows[sibling].parent(form) != &rows[row].parent(form) ||
+      rows[sibling].page != rows[row].page)
+    return false;
+  const ui::Control& control = rows[sibling].control(form);
+  return control.Exists() && control.GetKind() != ui::Kind::Timer;
+}
+
 // A control made after siblings that follow it in the table goes behind the
 // first of them that exists. Timers have no window, and a tabbed container
 // lies behind all its siblings whatever its row: neither can be that sibling.
 template <class Form>
 ui::Control* SiblingInFront(Form& form, std::span<const Row<Form>> rows, size_t row) {
-  const ui::Control* parent = &rows[row].parent(form);
   for (size_t j = row + 1; j < rows.size(); ++j) {
-    if (&rows[j].parent(form) != parent || rows[j].page != rows[row].page) continue;
-    ui::Control& sibling = rows[j].control(form);
-    const ui::Kind kind = sibling.GetKind();
-    if (sibling.Exists() && kind != ui::Kind::Timer && kind != ui::Kind::TabControl) return &sibling;
+    if (!IsMadeSibling(form, rows, row, j) || IsContainerRow(rows[j])) continue;
+    return &rows[j].control(form);
   }
   return nullptr;
 }
 
+// Whether every sibling made so far is to lie in front of the row's control.
+template <class Form>
+bool BehindAllMade(Form& form, std::span<const Row<Form>> rows, size_t row) {
+  if (IsContainerRow(rows[row])) return true;
+  for (size_t j = 0; j < rows.size(); ++j) {
+    if (IsMadeSibling(form, rows, row, j) && (j < row || IsContainerRow(rows[j]))) return false;
+  }
+  return true;
+}
+
 }  // namespace detail
 
-// Creates the control of every row that `made` selects (all when empty), in
-// table order; false at the first one that cannot be made. Rows made in a
-// second call take the places among their siblings that the table gives them.
+// Creates the control of every row that `made` selects (all when empty),
+// parents first and siblings from front to back; false at the first one that
+// cannot be made. Rows made in a second call take the places among their
+// siblings that the table gives them.
 template <class Form>
 bool CreateRows(Form& form, std::span<const Row<Form>> rows, const std::vector<bool>& made = {}) {
-  for (size_t i = 0; i < rows.size(); ++i) {
+  for (const size_t i : detail::CreationOrder(rows, detail::ParentRows(form, rows))) {
     if (!made.empty() && !made[i]) continue;
     const Row<Form>& row = rows[i];
     ui::ControlSpec desc;
@@ -163,12 +222,12 @@ bool CreateRows(Form& form, std::span<const Row<Form>> rows, const std::vector<b
     desc.style = row.style;
     desc.spokenName = row.spoken;
     desc.under = detail::SiblingInFront(form, rows, i);
+    desc.behindSiblings = detail::BehindAllMade(form, rows, i);
+    desc.textColor = row.textColor;
+    desc.backColor = row.backColor;
     if (!row.create(form, desc)) return false;
-    ui::Control& control = row.control(form);
-    if (row.textColor != ui::kDefaultColor) control.SetTextColor(row.textColor);
-    if (row.backColor != ui::kDefaultColor) control.SetBackColor(row.backColor);
     if (!row.pages.empty()) {
-      auto& tabs = static_cast<ui::TabControl&>(control);
+      auto& tabs = static_cast<ui::TabControl&>(row.control(form));
       for (const std::string& title : row.pages) tabs.AddPage(title);
     }
   }

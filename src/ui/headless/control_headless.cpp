@@ -43,6 +43,8 @@ bool Control::CreateAs(Kind kind, const ControlSpec& desc) {
     node->text = desc.text;
     node->visible = !desc.hidden;
     node->style = desc.style;
+    if (desc.textColor != kDefaultColor) node->textColor = desc.textColor;
+    if (desc.backColor != kDefaultColor) node->backColor = desc.backColor;
     if (parent != nullptr) {
       node->parent = parent;
       parent->children.push_back(node);

@@ -227,6 +227,8 @@ bool Control::CreateAs(Kind kind, const ControlSpec& desc) {
     node->style = desc.style;
     node->place = desc.place;
     node->visible = !desc.hidden;
+    if (desc.textColor != kDefaultColor) node->textColor = desc.textColor;
+    if (desc.backColor != kDefaultColor) node->backColor = desc.backColor;
     bool made = false;
     switch (kind) {
       case Kind::PictureButton:

@@ -43,8 +43,7 @@ int MeasureRowHeight(HWND hwnd) {
 
 // The list view's own procedure, past the event subclass, which has nothing
 // to do with row messages: a page of results sends thousands of them, and
-// through the subclass each one costs window property look-ups (under Wine a
-// round trip to the server each).
+// each would take its node look-ups on the way.
 LRESULT SendPastSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   static const auto own = reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
   return own ? CallWindowProcW(own, hwnd, msg, wp, lp) : SendMessageW(hwnd, msg, wp, lp);

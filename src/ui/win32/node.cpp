@@ -45,15 +45,27 @@ std::unordered_map<HWND, Node*>& Nodes() {
 // The text of the controls, in logical pixels.
 constexpr int kDefaultFontPixels = 12;
 
-LRESULT CALLBACK EventSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+WNDPROC BaseProcOf(HWND hwnd, const Node* node) {
+  if (node && node->baseProc) return node->baseProc;
+  return reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
+}
+
+// The rest of the chain after the events: the kind's subclass, or the system's procedure.
+LRESULT CallNext(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  const Node* node = NodeOf(hwnd);
+  if (node && node->kindProc) return node->kindProc(hwnd, msg, wp, lp);
+  return CallWindowProcW(BaseProcOf(hwnd, node), hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK EventProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Node* node = NodeOf(hwnd);
   if (msg == WM_NCDESTROY) {
-    RemoveWindowSubclass(hwnd, EventSubclass, 1);
+    const WNDPROC base = BaseProcOf(hwnd, node);
     if (node) node->hwnd = nullptr;
     UnbindNode(hwnd);
-    return DefSubclassProc(hwnd, msg, wp, lp);
+    return CallWindowProcW(base, hwnd, msg, wp, lp);
   }
-  if (!node || !node->owner) return DefSubclassProc(hwnd, msg, wp, lp);
+  if (!node || !node->owner) return CallNext(hwnd, msg, wp, lp);
   Control* owner = node->owner;
   switch (msg) {
     case WM_LBUTTONDOWN:
@@ -61,12 +73,12 @@ LRESULT CALLBACK EventSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
       Raise(owner->onMouseDown);
       break;
     case WM_LBUTTONUP: {
-      LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+      LRESULT r = CallNext(hwnd, msg, wp, lp);
       Raise(owner->onClick);
       return r;
     }
     case WM_KILLFOCUS: {
-      LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+      LRESULT r = CallNext(hwnd, msg, wp, lp);
       Raise(owner->onFocusLost);
       return r;
     }
@@ -83,7 +95,7 @@ LRESULT CALLBACK EventSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_P
     default:
       break;
   }
-  return DefSubclassProc(hwnd, msg, wp, lp);
+  return CallNext(hwnd, msg, wp, lp);
 }
 
 int CALLBACK FontExists(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
@@ -144,14 +156,24 @@ HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSp
   if (!hwnd) return nullptr;
   BindNode(hwnd, node);
   node->hwnd = hwnd;
-  // Later controls lie in front of earlier ones, as the form lists them.
-  SetWindowPos(hwnd, InsertAfterFor(desc), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Later controls lie in front of earlier ones, as the form lists them. A
+  // new child already lies behind all its siblings.
+  if (!desc.behindSiblings)
+    SetWindowPos(hwnd, InsertAfterFor(desc), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont(node->dpi)), FALSE);
   return hwnd;
 }
 
-void SubclassForEvents(HWND hwnd) {
-  SetWindowSubclass(hwnd, EventSubclass, 1, 0);
+void SubclassForEvents(HWND hwnd, WNDPROC kindProc) {
+  Node* node = NodeOf(hwnd);
+  if (!node) return;
+  node->kindProc = kindProc;
+  node->baseProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EventProc)));
+}
+
+LRESULT CallBaseProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return CallWindowProcW(BaseProcOf(hwnd, NodeOf(hwnd)), hwnd, msg, wp, lp);
 }
 
 HFONT DefaultFont(int dpi) {

@@ -70,6 +70,10 @@ struct Node {
   bool timerAlive = false;
   // Web browsers.
   std::unique_ptr<win32::BrowserHost> browser;
+  // Standard controls (SubclassForEvents): the system's window procedure,
+  // and the kind's own subclass behind the events, if any.
+  WNDPROC baseProc = nullptr;
+  WNDPROC kindProc = nullptr;
 
   Node();
   ~Node();
@@ -110,8 +114,14 @@ HWND InsertAfterFor(const ControlSpec& desc);
 // Common child styles and its place among its siblings (InsertAfterFor).
 HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, const ControlSpec& desc, Node* node);
 // Standard controls get our mouse, key and focus events through a subclass,
-// which also unbinds the node when the window is destroyed.
-void SubclassForEvents(HWND hwnd);
+// which also unbinds the node when the window is destroyed; `kindProc`, when
+// given, gets every message after it and hands on through CallBaseProc. The
+// window procedure is replaced, the node keeping the system's: the common
+// controls' subclasses look themselves up in a window property for every
+// message, which under Wine is a round trip to the window server each.
+void SubclassForEvents(HWND hwnd, WNDPROC kindProc = nullptr);
+// The control's own (the system's) window procedure, past our subclass.
+LRESULT CallBaseProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // The default user-interface font at a DPI, one that holds Chinese.
 HFONT DefaultFont(int dpi);
 // A font of the given face, size and weight at a DPI (the caller owns it).

@@ -25,8 +25,9 @@ HWND PagePanel(Node& tabs, size_t page) {
 HWND CreateTabControlWindow(Node& node, const ControlSpec& desc) {
   HWND hwnd = CreateChild(kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, desc, &node);
   // A container lies behind its siblings: the side buttons stay above the
-  // second container that fills the same page.
-  if (hwnd) SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // second container that fills the same page. Made after them, it is there.
+  if (hwnd && !desc.behindSiblings)
+    SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return hwnd;
 }
 

@@ -43,12 +43,12 @@ void PaintBand(HWND hwnd) {
   ReleaseDC(hwnd, dc);
 }
 
-LRESULT CALLBACK CenteredSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK CenteredProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_NCCALCSIZE: {
       // The frame is ours (one pixel all round), not the edit's: Wine's edit
       // draws a WS_BORDER frame inside its client area.
-      LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+      LRESULT r = CallBaseProc(hwnd, msg, wp, lp);
       const Node* n = NodeOf(hwnd);
       RECT* rc = wp ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : reinterpret_cast<RECT*>(lp);
       InflateRect(rc, -1, -1);
@@ -69,18 +69,15 @@ LRESULT CALLBACK CenteredSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UIN
       // The band belongs to the box: a press there is a press in the box.
       return HTCLIENT;
     case WM_SETFONT: {
-      LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+      LRESULT r = CallBaseProc(hwnd, msg, wp, lp);
       SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
       return r;
     }
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, CenteredSubclass, 2);
-      break;
     default:
       break;
   }
-  return DefSubclassProc(hwnd, msg, wp, lp);
+  return CallBaseProc(hwnd, msg, wp, lp);
 }
 
 }  // namespace
@@ -92,8 +89,7 @@ HWND CreateTextBoxWindow(Node& node, const ControlSpec& desc) {
   HWND hwnd = CreateChild(L"EDIT", style, 0, desc, &node);
   if (!hwnd) return nullptr;
   if (desc.style & kPassword) SendMessageW(hwnd, EM_SETPASSWORDCHAR, L'*', 0);
-  SubclassForEvents(hwnd);
-  SetWindowSubclass(hwnd, CenteredSubclass, 2, 0);
+  SubclassForEvents(hwnd, CenteredProc);
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   return hwnd;

@@ -49,7 +49,9 @@ BrowserEvents EventsFor(Node* node) {
   return events;
 }
 
-HWND MakeBrowser(Node& node, HWND parent, const Rect& place, bool hidden, HWND insertAfter) {
+// `insertAfter` as SetWindowPos takes it; nullptr: the browser stays behind
+// its siblings, where it was made.
+HWND MakeBrowser(Node& node, HWND parent, const Rect& place, bool hidden, const HWND* insertAfter) {
   const RECT r = DeviceRect(place, node.dpi);
   node.browser = BrowserHost::Create(parent, r, EventsFor(&node));
   HWND hwnd = node.browser->Handle();
@@ -60,7 +62,7 @@ HWND MakeBrowser(Node& node, HWND parent, const Rect& place, bool hidden, HWND i
   BindNode(hwnd, &node);
   node.hwnd = hwnd;
   if (hidden) ShowWindow(hwnd, SW_HIDE);
-  SetWindowPos(hwnd, insertAfter, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (insertAfter) SetWindowPos(hwnd, *insertAfter, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return hwnd;
 }
 
@@ -70,7 +72,10 @@ HWND CreateWebBrowserWindow(Node& node, const ControlSpec& desc) {
   HWND parent = ParentWindowFor(desc);
   node.dpi = DpiForChild(desc);
   node.spokenName = desc.spokenName;
-  HWND hwnd = parent ? MakeBrowser(node, parent, desc.place, desc.hidden, InsertAfterFor(desc)) : nullptr;
+  const HWND insertAfter = InsertAfterFor(desc);
+  HWND hwnd = parent ? MakeBrowser(node, parent, desc.place, desc.hidden,
+                                   desc.behindSiblings ? nullptr : &insertAfter)
+                     : nullptr;
   // The form's number, as the other controls carry it: tools find it by it.
   if (hwnd) SetWindowLongPtrW(hwnd, GWLP_ID, static_cast<LONG_PTR>(desc.id));
   return hwnd;
@@ -94,7 +99,8 @@ bool WebBrowser::CreateCopyOf(WebBrowser& source) {
     n->place = from->place;
     n->dpi = from->dpi;
     n->visible = from->visible;
-    if (!win32::MakeBrowser(*n, GetParent(from->hwnd), from->place, !from->visible, HWND_TOP)) return false;
+    const HWND top = HWND_TOP;
+    if (!win32::MakeBrowser(*n, GetParent(from->hwnd), from->place, !from->visible, &top)) return false;
     Attach(Kind::WebBrowser, std::move(n));
     return true;
   });
