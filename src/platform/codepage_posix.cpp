@@ -7,6 +7,7 @@
 // codec, replacing each maximal invalid subsequence by U+FFFD as the Windows
 // converter does; UTF-8 to GBK goes in one pass without a UTF-16 copy.
 #include <iconv.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -379,6 +380,41 @@ struct PerCharacter {
   }
 };
 
+// Room of many megabytes is faulted in 2 MB pages instead of 4 KB ones: a
+// fault costs far more than the bytes it maps.
+void AdviseHugePages(char* data, std::size_t size) {
+  constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+  if (size < 4 * kHugePage) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // advice only
+}
+
+// A conversion by character, written a block at a time into room on the
+// stack and appended to the result from there: the result is reserved once,
+// for the most it can take, and only the bytes written are ever touched.
+// Sizing it exactly first took a second walk over the text, and filling a
+// zeroed string wrote each of its bytes twice; on a big answer, fresh memory
+// written costs more than the look-ups. `put` writes the character at `i`
+// (at most four bytes) and moves `i` past it.
+template <class Put>
+std::string ByBlocks(std::string_view bytes, std::size_t most, Put put) {
+  constexpr std::size_t kBlock = 16 * 1024;
+  std::string out;
+  out.reserve(most);
+  AdviseHugePages(out.data(), out.capacity());
+  char block[kBlock + 4];
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  for (size_t i = 0; i < n;) {
+    char* o = block;
+    while (i < n && o < block + kBlock) o = put(s, n, i, o);
+    out.append(block, static_cast<size_t>(o - block));
+  }
+  return out;
+}
+
 // GBK straight to UTF-8, without the UTF-16 copy: GBK's units are all of
 // the basic plane and none a surrogate, so each one is a code point. Each
 // character's UTF-8 bytes come from a table (the bytes in the low three
@@ -390,20 +426,17 @@ std::string GbkToUtf8(std::string_view bytes) {
     return 3u << 24 | (0x80u | (u & 0x3F)) << 16 | (0x80u | ((u >> 6) & 0x3F)) << 8 | (0xE0u | (u >> 12));
   });  // lives for the process, as the tables do
   const PerCharacter<std::uint32_t>& utf8 = *table;
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  size_t size = 0;
-  for (size_t i = 0; i < n;) size += utf8.At(s, n, i) >> 24;
-  std::string out(size + 3, '\0');  // room for the last four-byte write
-  char* o = out.data();
-  for (size_t i = 0; i < n;) {
+  // A byte gives at most three: one alone gives the most (0x80, 0xFF).
+  return ByBlocks(bytes, bytes.size() * 3, [&utf8](const unsigned char* s, size_t n, size_t& i, char* o) {
+    if (s[i] < 0x80) {
+      *o = static_cast<char>(s[i++]);
+      return o + 1;
+    }
     const std::uint32_t entry = utf8.At(s, n, i);
     const std::uint32_t bytesOf = entry & 0xFFFFFF;
     std::memcpy(o, &bytesOf, 4);  // little-endian: the first byte lowest
-    o += entry >> 24;
-  }
-  out.resize(size);
-  return out;
+    return o + (entry >> 24);
+  });
 }
 
 // GBK through UTF-16 and back in one pass: what each character comes back
@@ -415,18 +448,17 @@ std::string GbkRoundTrip(std::string_view bytes) {
     return t.encode[u] == GbkTables::kNone ? static_cast<std::uint16_t>(kDefaultChar) : t.encode[u];
   });  // lives for the process, as the tables do
   const PerCharacter<std::uint16_t>& back = *table;
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  size_t size = 0;
-  for (size_t i = 0; i < n;) size += back.At(s, n, i) >= 0x100 ? 2 : 1;
-  std::string out(size, '\0');
-  char* o = out.data();
-  for (size_t i = 0; i < n;) {
+  // Never longer: a character comes back as one or two bytes, a pair as at most two.
+  return ByBlocks(bytes, bytes.size(), [&back](const unsigned char* s, size_t n, size_t& i, char* o) {
+    if (s[i] < 0x80) {
+      *o = static_cast<char>(s[i++]);
+      return o + 1;
+    }
     const std::uint16_t code = back.At(s, n, i);
     if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
-    *o++ = static_cast<char>(code & 0xFF);
-  }
-  return out;
+    *o = static_cast<char>(code & 0xFF);
+    return o + 1;
+  });
 }
 
 // ---- composite check ----
