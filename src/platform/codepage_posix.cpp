@@ -316,9 +316,11 @@ size_t GbkLength(const unsigned char* s, size_t n) {
   return n - pairs;
 }
 
-// Both directions size their result exactly before they fill it: an answer's
-// text is converted whole, and a buffer twice the size it needs is memory
-// the process takes from the system and touches for nothing.
+// Decoding sizes its result exactly before it fills it: an answer's text is
+// converted whole, and a buffer twice the size it needs, filled with zeros
+// first, is memory the process takes from the system and touches for
+// nothing. (Encoding reserves the most it may write and touches only what it
+// writes: ByBlocks below.)
 std::u16string DecodeGbk(std::string_view bytes) {
   const GbkTables& t = Gbk();
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -342,19 +344,51 @@ std::u16string DecodeGbk(std::string_view bytes) {
   return out;
 }
 
-std::string EncodeGbk(std::u16string_view wide) {
-  const GbkTables& t = Gbk();
-  size_t size = wide.size();
-  for (const char16_t c : wide) size += c >= 0x80 && t.encode[c] != GbkTables::kNone && t.encode[c] >= 0x100;
-  std::string out(size, '\0');
-  char* end = out.data();
-  for (const char16_t c : wide) {
-    if (c < 0x80)
-      *end++ = static_cast<char>(c);
-    else
-      end = PutGbk(t, c, end);
+// Room of many megabytes is faulted in 2 MB pages instead of 4 KB ones: a
+// fault costs far more than the bytes it maps.
+void AdviseHugePages(char* data, std::size_t size) {
+  constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+  if (size < 4 * kHugePage) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // advice only
+}
+
+// A conversion by character, written a block at a time into room on the
+// stack and appended to the result from there: the result is reserved once,
+// for the most it can take, and only the bytes written are ever touched.
+// Sizing it exactly first took a second walk over the text, and filling a
+// zeroed string wrote each of its bytes twice; on a big answer, fresh memory
+// written costs more than the look-ups. `put` writes the character at `i`
+// (at most four bytes) and moves `i` past it.
+template <class Unit, class Put>
+std::string ByBlocks(const Unit* s, size_t n, std::size_t most, Put put) {
+  constexpr std::size_t kBlock = 16 * 1024;
+  std::string out;
+  out.reserve(most);
+  AdviseHugePages(out.data(), out.capacity());
+  char block[kBlock + 4];
+  for (size_t i = 0; i < n;) {
+    char* o = block;
+    while (i < n && o < block + kBlock) o = put(s, n, i, o);
+    out.append(block, static_cast<size_t>(o - block));
   }
   return out;
+}
+
+// What GBK lacks becomes "?": never more than two bytes a unit.
+std::string EncodeGbk(std::u16string_view wide) {
+  const GbkTables& t = Gbk();
+  return ByBlocks(wide.data(), wide.size(), wide.size() * 2,
+                  [&t](const char16_t* s, size_t, size_t& i, char* o) {
+                    const char16_t c = s[i++];
+                    if (c < 0x80) {
+                      *o = static_cast<char>(c);
+                      return o + 1;
+                    }
+                    return PutGbk(t, c, o);
+                  });
 }
 
 // A value for each GBK character, as DecodeGbk reads characters: made once
@@ -380,41 +414,6 @@ struct PerCharacter {
   }
 };
 
-// Room of many megabytes is faulted in 2 MB pages instead of 4 KB ones: a
-// fault costs far more than the bytes it maps.
-void AdviseHugePages(char* data, std::size_t size) {
-  constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
-  if (size < 4 * kHugePage) return;
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // advice only
-}
-
-// A conversion by character, written a block at a time into room on the
-// stack and appended to the result from there: the result is reserved once,
-// for the most it can take, and only the bytes written are ever touched.
-// Sizing it exactly first took a second walk over the text, and filling a
-// zeroed string wrote each of its bytes twice; on a big answer, fresh memory
-// written costs more than the look-ups. `put` writes the character at `i`
-// (at most four bytes) and moves `i` past it.
-template <class Put>
-std::string ByBlocks(std::string_view bytes, std::size_t most, Put put) {
-  constexpr std::size_t kBlock = 16 * 1024;
-  std::string out;
-  out.reserve(most);
-  AdviseHugePages(out.data(), out.capacity());
-  char block[kBlock + 4];
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  for (size_t i = 0; i < n;) {
-    char* o = block;
-    while (i < n && o < block + kBlock) o = put(s, n, i, o);
-    out.append(block, static_cast<size_t>(o - block));
-  }
-  return out;
-}
-
 // GBK straight to UTF-8, without the UTF-16 copy: GBK's units are all of
 // the basic plane and none a surrogate, so each one is a code point. Each
 // character's UTF-8 bytes come from a table (the bytes in the low three
@@ -427,16 +426,18 @@ std::string GbkToUtf8(std::string_view bytes) {
   });  // lives for the process, as the tables do
   const PerCharacter<std::uint32_t>& utf8 = *table;
   // A byte gives at most three: one alone gives the most (0x80, 0xFF).
-  return ByBlocks(bytes, bytes.size() * 3, [&utf8](const unsigned char* s, size_t n, size_t& i, char* o) {
-    if (s[i] < 0x80) {
-      *o = static_cast<char>(s[i++]);
-      return o + 1;
-    }
-    const std::uint32_t entry = utf8.At(s, n, i);
-    const std::uint32_t bytesOf = entry & 0xFFFFFF;
-    std::memcpy(o, &bytesOf, 4);  // little-endian: the first byte lowest
-    return o + (entry >> 24);
-  });
+  const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+  return ByBlocks(text, bytes.size(), bytes.size() * 3,
+                  [&utf8](const unsigned char* s, size_t n, size_t& i, char* o) {
+                    if (s[i] < 0x80) {
+                      *o = static_cast<char>(s[i++]);
+                      return o + 1;
+                    }
+                    const std::uint32_t entry = utf8.At(s, n, i);
+                    const std::uint32_t bytesOf = entry & 0xFFFFFF;
+                    std::memcpy(o, &bytesOf, 4);  // little-endian: the first byte lowest
+                    return o + (entry >> 24);
+                  });
 }
 
 // GBK through UTF-16 and back in one pass: what each character comes back
@@ -449,16 +450,18 @@ std::string GbkRoundTrip(std::string_view bytes) {
   });  // lives for the process, as the tables do
   const PerCharacter<std::uint16_t>& back = *table;
   // Never longer: a character comes back as one or two bytes, a pair as at most two.
-  return ByBlocks(bytes, bytes.size(), [&back](const unsigned char* s, size_t n, size_t& i, char* o) {
-    if (s[i] < 0x80) {
-      *o = static_cast<char>(s[i++]);
-      return o + 1;
-    }
-    const std::uint16_t code = back.At(s, n, i);
-    if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
-    *o = static_cast<char>(code & 0xFF);
-    return o + 1;
-  });
+  const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+  return ByBlocks(text, bytes.size(), bytes.size(),
+                  [&back](const unsigned char* s, size_t n, size_t& i, char* o) {
+                    if (s[i] < 0x80) {
+                      *o = static_cast<char>(s[i++]);
+                      return o + 1;
+                    }
+                    const std::uint16_t code = back.At(s, n, i);
+                    if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
+                    *o = static_cast<char>(code & 0xFF);
+                    return o + 1;
+                  });
 }
 
 // ---- composite check ----

@@ -4,6 +4,7 @@
 // A literal the language rejects gives the empty text, as the failed script
 // statement did.
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "web/encoding.h"
@@ -296,10 +297,16 @@ int HexBytes(std::string_view text, size_t at, size_t count) {
   return value;
 }
 
-// An ASCII byte that the script text, the literal and unescape all leave as
-// it is.
+// The ASCII bytes that the script text, the literal and unescape all leave
+// as they are, by a look-up: most of an answer is such bytes.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0; b < 0x80; ++b) plain[b] = b != '\\' && b != '%' && b != '\'' && b != '\r' && b != '\n';
+  return plain;
+}();
+
 bool IsPlain(unsigned char b) {
-  return b < 0x80 && b != '\\' && b != '%' && b != '\'' && b != '\r' && b != '\n';
+  return kPlain[b];
 }
 
 // The unit a backslash at `at` and the escape after it give in the literal,
@@ -359,7 +366,8 @@ std::optional<Text> ScriptResultInOneWalk(std::string_view text) {
   for (size_t i = 0; i < n;) {
     if (o + 2 > kBlock) flush(false);
     // Most of a text: bytes that stand for themselves all the way through.
-    while (i < n && o < kBlock && IsPlain(byteAt(i))) units[o++] = byteAt(i++);
+    for (const size_t stop = std::min(n, i + (kBlock - o)); i < stop && IsPlain(byteAt(i));)
+      units[o++] = byteAt(i++);
     if (i >= n) break;
     if (o + 2 > kBlock) flush(false);
     const unsigned char b = byteAt(i);
