@@ -360,15 +360,17 @@ void AdviseHugePages(char* data, std::size_t size) {
 // for the most it can take, and only the bytes written are ever touched.
 // Sizing it exactly first took a second walk over the text, and filling a
 // zeroed string wrote each of its bytes twice; on a big answer, fresh memory
-// written costs more than the look-ups. `put` writes the character at `i`
-// (at most four bytes) and moves `i` past it.
+// written costs more than the look-ups. `put` writes the character at `i`,
+// or a run of them, at most kMostPut bytes, and moves `i` past what it wrote.
+constexpr std::size_t kMostPut = 64;
+
 template <class Unit, class Put>
 std::string ByBlocks(const Unit* s, size_t n, std::size_t most, Put put) {
   constexpr std::size_t kBlock = 16 * 1024;
   std::string out;
   out.reserve(most);
   AdviseHugePages(out.data(), out.capacity());
-  char block[kBlock + 4];
+  char block[kBlock + kMostPut];
   for (size_t i = 0; i < n;) {
     char* o = block;
     while (i < n && o < block + kBlock) o = put(s, n, i, o);
@@ -674,50 +676,47 @@ bool IsGbk(unsigned codePage) { return codePage == kCodePageGbk || codePage == k
 // than the input (every character takes at least as many UTF-8 bytes).
 std::string Utf8ToGbk(std::string_view bytes, bool compositeCheck) {
   const GbkTables& t = Gbk();
-  std::string out(bytes.size(), '\0');
-  char* o = out.data();
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  size_t i = 0;
-  while (i < n) {
-    // A run of ASCII, except a last letter that a mark may follow.
-    while (i + 1 < n && s[i] < 0x80 && s[i + 1] < 0x80) *o++ = static_cast<char>(s[i++]);
-    if (i >= n) break;
-    if (s[i] >= 0xF5 || (s[i] >= 0x80 && s[i] < 0xC2)) {  // a byte that starts nothing
-      *o++ = kDefaultChar;
-      ++i;
-      continue;
-    }
-    const char32_t cp = NextUtf8(s, n, i);
-    if (cp == kReplacement) {  // an invalid byte or sequence
-      *o++ = kDefaultChar;
-      continue;
-    }
-    if (cp >= 0x10000) {  // a surrogate pair: two units GBK lacks
-      *o++ = kDefaultChar;
-      *o++ = kDefaultChar;
-      continue;
-    }
-    if (compositeCheck && i + 1 < n && (s[i] == 0xCC || s[i] == 0xCD)) {
-      size_t j = i;
-      const char32_t mark = NextUtf8(s, n, j);
-      const char16_t composed = ComposedForGbk(cp, mark);
-      if (composed != 0) {
-        o = PutGbk(t, composed, o);
-        i = j;
-        continue;
-      }
-      if (IsCombiningMark(mark)) {  // a mark is never a base: both go as they are
-        o = PutGbk(t, static_cast<char16_t>(cp), o);
-        o = PutGbk(t, static_cast<char16_t>(mark), o);
-        i = j;
-        continue;
-      }
-    }
-    o = PutGbk(t, static_cast<char16_t>(cp), o);
-  }
-  out.resize(static_cast<size_t>(o - out.data()));
-  return out;
+  const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+  return ByBlocks(text, bytes.size(), bytes.size(),
+                  [&t, compositeCheck](const unsigned char* s, size_t n, size_t& i, char* o) {
+                    // A run of ASCII, except a last letter that a mark may follow.
+                    if (s[i] < 0x80 && (i + 1 >= n || s[i + 1] < 0x80)) {
+                      const size_t stop = std::min(n, i + kMostPut);
+                      while (i < stop && s[i] < 0x80 && (i + 1 >= n || s[i + 1] < 0x80))
+                        *o++ = static_cast<char>(s[i++]);
+                      return o;
+                    }
+                    if (s[i] >= 0xF5 || (s[i] >= 0x80 && s[i] < 0xC2)) {  // a byte that starts nothing
+                      *o = kDefaultChar;
+                      ++i;
+                      return o + 1;
+                    }
+                    const char32_t cp = NextUtf8(s, n, i);
+                    if (cp == kReplacement) {  // an invalid byte or sequence
+                      *o = kDefaultChar;
+                      return o + 1;
+                    }
+                    if (cp >= 0x10000) {  // a surrogate pair: two units GBK lacks
+                      *o++ = kDefaultChar;
+                      *o = kDefaultChar;
+                      return o + 1;
+                    }
+                    if (compositeCheck && i + 1 < n && (s[i] == 0xCC || s[i] == 0xCD)) {
+                      size_t j = i;
+                      const char32_t mark = NextUtf8(s, n, j);
+                      const char16_t composed = ComposedForGbk(cp, mark);
+                      if (composed != 0) {
+                        i = j;
+                        return PutGbk(t, composed, o);
+                      }
+                      if (IsCombiningMark(mark)) {  // a mark is never a base: both go as they are
+                        i = j;
+                        return PutGbk(t, static_cast<char16_t>(mark),
+                                      PutGbk(t, static_cast<char16_t>(cp), o));
+                      }
+                    }
+                    return PutGbk(t, static_cast<char16_t>(cp), o);
+                  });
 }
 
 }  // namespace
