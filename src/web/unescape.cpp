@@ -56,7 +56,7 @@ std::optional<std::pair<char16_t, size_t>> OctalEscape(std::u16string_view s, si
   return std::pair{static_cast<char16_t>(d0), size_t{1}};
 }
 
-// The longest run of units one escape of the literal reads: "\\xHH", "\\377".
+// The longest run of units one escape of the literal reads: "\xHH", "\377".
 constexpr size_t kLongestEscape = 4;
 
 // Evaluates a single-quoted literal's body from the start of `units`, its
