@@ -362,7 +362,7 @@ void AdviseHugePages(char* data, std::size_t size) {
 // zeroed string wrote each of its bytes twice; on a big answer, fresh memory
 // written costs more than the look-ups. `put` writes the character at `i`,
 // or a run of them, at most kMostPut bytes, and moves `i` past what it wrote.
-constexpr std::size_t kMostPut = 64;
+constexpr std::size_t kMostPut = 512;
 
 template <class Unit, class Put>
 std::string ByBlocks(const Unit* s, size_t n, std::size_t most, Put put) {
