@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>  // std::chrono clocks; <chrono> itself does not build with the GBK literals
 #include <vector>
@@ -45,13 +47,18 @@ double Seconds(const std::chrono::steady_clock::time_point& start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Spawns `args` and returns its process id, or -1.
-pid_t Spawn(std::vector<std::string> args) {
+// Spawns `args` and returns its process id, or -1. With `output`, the
+// program's standard output goes into that descriptor.
+pid_t Spawn(std::vector<std::string> args, int output = -1) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
 
@@ -127,6 +134,26 @@ Nginx& Server() {
   return nginx;
 }
 
+// One run of the curl program on `url` to /dev/null: the seconds of its
+// transfer by its own clock, or nothing when it failed.
+std::optional<double> CurlTransferSeconds(const std::string& url) {
+  int fds[2];
+  if (pipe(fds) != 0) return std::nullopt;
+  const pid_t pid = Spawn({"curl", "-s", "-o", "/dev/null", "-w", "%{time_total}", url}, fds[1]);
+  close(fds[1]);
+  std::string out;
+  char buffer[64];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  if (!Succeeds(pid)) return std::nullopt;
+  return std::strtod(out.c_str(), nullptr);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 // The routine's fetch next to curl's, `state.iterations()` times each.
 template <class Fetch>
 void VersusCurl(benchmark::State& state, const char* name, std::size_t least, Fetch fetch) {
@@ -135,28 +162,50 @@ void VersusCurl(benchmark::State& state, const char* name, std::size_t least, Fe
     return;
   }
   const std::string url = Url(name);
-  double routine = 0, curl = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    const std::size_t size = fetch(url);
-    routine += Seconds(start);
-    state.PauseTiming();
-    if (size < least) {
-      state.SkipWithError("short answer");
-      return;
-    }
-    start = std::chrono::steady_clock::now();
-    if (!Succeeds(Spawn({"curl", "-s", "-o", "/dev/null", url}))) {
-      state.SkipWithError("the curl program failed");
-      return;
-    }
-    curl += Seconds(start);
-    state.ResumeTiming();
+  if (fetch(url) < least || !CurlTransferSeconds(url)) {  // both warm
+    state.SkipWithError("short answer, or the curl program failed");
+    return;
   }
-  const auto n = static_cast<double>(state.iterations());
-  state.counters["routine_ms"] = routine * 1000 / n;
-  state.counters["curl_ms"] = curl * 1000 / n;
-  state.counters["ratio_vs_curl"] = routine / curl;
+  std::vector<double> routine, curl, curlTransfer;
+  const auto timeRoutine = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t size = fetch(url);
+    routine.push_back(Seconds(start));
+    return size >= least;
+  };
+  const auto timeCurl = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<double> transfer = CurlTransferSeconds(url);
+    curl.push_back(Seconds(start));
+    if (transfer) curlTransfer.push_back(*transfer);
+    return transfer.has_value();
+  };
+  for (auto _ : state) {
+    // The routine's own time is what the benchmark counts; curl's is set aside.
+    const bool routineFirst = routine.size() % 2 == 0;
+    bool ran = true;
+    if (!routineFirst) {
+      state.PauseTiming();
+      ran = timeCurl();
+      state.ResumeTiming();
+    }
+    ran = ran && timeRoutine();
+    if (ran && routineFirst) {
+      state.PauseTiming();
+      ran = timeCurl();
+      state.ResumeTiming();
+    }
+    if (!ran) {
+      state.SkipWithError("short answer, or the curl program failed");
+      break;
+    }
+  }
+  if (state.error_occurred()) return;
+  state.counters["routine_ms"] = Median(routine) * 1000;
+  state.counters["curl_ms"] = Median(curl) * 1000;
+  state.counters["curl_transfer_ms"] = Median(curlTransfer) * 1000;
+  state.counters["ratio_vs_curl"] = Median(routine) / Median(curl);
+  state.counters["ratio_vs_curl_transfer"] = Median(routine) / Median(curlTransfer);
 }
 
 // A download, as the updater fetches one: an answer's cap is far smaller.
@@ -165,13 +214,13 @@ void BM_NginxFile64MiB(benchmark::State& state) {
     return vexo::HttpFetchBytes(url, {.kind = vexo::RequestKind::kDownload}).size();
   });
 }
-BENCHMARK(BM_NginxFile64MiB)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NginxFile64MiB)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // The GBK text is shorter than the UTF-8 page: three bytes become two.
 void BM_NginxUtf8Page(benchmark::State& state) {
   VersusCurl(state, "page.html", kPageBytes / 2,
              [](const std::string& url) { return vexo::HttpFetchText(url).size(); });
 }
-BENCHMARK(BM_NginxUtf8Page)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NginxUtf8Page)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace

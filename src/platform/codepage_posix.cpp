@@ -7,6 +7,7 @@
 // codec, replacing each maximal invalid subsequence by U+FFFD as the Windows
 // converter does; UTF-8 to GBK goes in one pass without a UTF-16 copy.
 #include <iconv.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -315,9 +316,11 @@ size_t GbkLength(const unsigned char* s, size_t n) {
   return n - pairs;
 }
 
-// Both directions size their result exactly before they fill it: an answer's
-// text is converted whole, and a buffer twice the size it needs is memory
-// the process takes from the system and touches for nothing.
+// Decoding sizes its result exactly before it fills it: an answer's text is
+// converted whole, and a buffer twice the size it needs, filled with zeros
+// first, is memory the process takes from the system and touches for
+// nothing. (Encoding reserves the most it may write and touches only what it
+// writes: ByBlocks below.)
 std::u16string DecodeGbk(std::string_view bytes) {
   const GbkTables& t = Gbk();
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -341,19 +344,53 @@ std::u16string DecodeGbk(std::string_view bytes) {
   return out;
 }
 
-std::string EncodeGbk(std::u16string_view wide) {
-  const GbkTables& t = Gbk();
-  size_t size = wide.size();
-  for (const char16_t c : wide) size += c >= 0x80 && t.encode[c] != GbkTables::kNone && t.encode[c] >= 0x100;
-  std::string out(size, '\0');
-  char* end = out.data();
-  for (const char16_t c : wide) {
-    if (c < 0x80)
-      *end++ = static_cast<char>(c);
-    else
-      end = PutGbk(t, c, end);
+// Room of many megabytes is faulted in 2 MB pages instead of 4 KB ones: a
+// fault costs far more than the bytes it maps.
+void AdviseHugePages(char* data, std::size_t size) {
+  constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+  if (size < 4 * kHugePage) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // advice only
+}
+
+// A conversion by character, written a block at a time into room on the
+// stack and appended to the result from there: the result is reserved once,
+// for the most it can take, and only the bytes written are ever touched.
+// Sizing it exactly first took a second walk over the text, and filling a
+// zeroed string wrote each of its bytes twice; on a big answer, fresh memory
+// written costs more than the look-ups. `put` writes the character at `i`,
+// or a run of them, at most kMostPut bytes, and moves `i` past what it wrote.
+constexpr std::size_t kMostPut = 512;
+
+template <class Unit, class Put>
+std::string ByBlocks(const Unit* s, size_t n, std::size_t most, Put put) {
+  constexpr std::size_t kBlock = 16 * 1024;
+  std::string out;
+  out.reserve(most);
+  AdviseHugePages(out.data(), out.capacity());
+  char block[kBlock + kMostPut];
+  for (size_t i = 0; i < n;) {
+    char* o = block;
+    while (i < n && o < block + kBlock) o = put(s, n, i, o);
+    out.append(block, static_cast<size_t>(o - block));
   }
   return out;
+}
+
+// What GBK lacks becomes "?": never more than two bytes a unit.
+std::string EncodeGbk(std::u16string_view wide) {
+  const GbkTables& t = Gbk();
+  return ByBlocks(wide.data(), wide.size(), wide.size() * 2,
+                  [&t](const char16_t* s, size_t, size_t& i, char* o) {
+                    const char16_t c = s[i++];
+                    if (c < 0x80) {
+                      *o = static_cast<char>(c);
+                      return o + 1;
+                    }
+                    return PutGbk(t, c, o);
+                  });
 }
 
 // A value for each GBK character, as DecodeGbk reads characters: made once
@@ -390,20 +427,19 @@ std::string GbkToUtf8(std::string_view bytes) {
     return 3u << 24 | (0x80u | (u & 0x3F)) << 16 | (0x80u | ((u >> 6) & 0x3F)) << 8 | (0xE0u | (u >> 12));
   });  // lives for the process, as the tables do
   const PerCharacter<std::uint32_t>& utf8 = *table;
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  size_t size = 0;
-  for (size_t i = 0; i < n;) size += utf8.At(s, n, i) >> 24;
-  std::string out(size + 3, '\0');  // room for the last four-byte write
-  char* o = out.data();
-  for (size_t i = 0; i < n;) {
-    const std::uint32_t entry = utf8.At(s, n, i);
-    const std::uint32_t bytesOf = entry & 0xFFFFFF;
-    std::memcpy(o, &bytesOf, 4);  // little-endian: the first byte lowest
-    o += entry >> 24;
-  }
-  out.resize(size);
-  return out;
+  // A byte gives at most three: one alone gives the most (0x80, 0xFF).
+  const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+  return ByBlocks(text, bytes.size(), bytes.size() * 3,
+                  [&utf8](const unsigned char* s, size_t n, size_t& i, char* o) {
+                    if (s[i] < 0x80) {
+                      *o = static_cast<char>(s[i++]);
+                      return o + 1;
+                    }
+                    const std::uint32_t entry = utf8.At(s, n, i);
+                    const std::uint32_t bytesOf = entry & 0xFFFFFF;
+                    std::memcpy(o, &bytesOf, 4);  // little-endian: the first byte lowest
+                    return o + (entry >> 24);
+                  });
 }
 
 // GBK through UTF-16 and back in one pass: what each character comes back
@@ -415,18 +451,19 @@ std::string GbkRoundTrip(std::string_view bytes) {
     return t.encode[u] == GbkTables::kNone ? static_cast<std::uint16_t>(kDefaultChar) : t.encode[u];
   });  // lives for the process, as the tables do
   const PerCharacter<std::uint16_t>& back = *table;
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  size_t size = 0;
-  for (size_t i = 0; i < n;) size += back.At(s, n, i) >= 0x100 ? 2 : 1;
-  std::string out(size, '\0');
-  char* o = out.data();
-  for (size_t i = 0; i < n;) {
-    const std::uint16_t code = back.At(s, n, i);
-    if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
-    *o++ = static_cast<char>(code & 0xFF);
-  }
-  return out;
+  // Never longer: a character comes back as one or two bytes, a pair as at most two.
+  const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+  return ByBlocks(text, bytes.size(), bytes.size(),
+                  [&back](const unsigned char* s, size_t n, size_t& i, char* o) {
+                    if (s[i] < 0x80) {
+                      *o = static_cast<char>(s[i++]);
+                      return o + 1;
+                    }
+                    const std::uint16_t code = back.At(s, n, i);
+                    if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
+                    *o = static_cast<char>(code & 0xFF);
+                    return o + 1;
+                  });
 }
 
 // ---- composite check ----
@@ -639,50 +676,47 @@ bool IsGbk(unsigned codePage) { return codePage == kCodePageGbk || codePage == k
 // than the input (every character takes at least as many UTF-8 bytes).
 std::string Utf8ToGbk(std::string_view bytes, bool compositeCheck) {
   const GbkTables& t = Gbk();
-  std::string out(bytes.size(), '\0');
-  char* o = out.data();
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  size_t i = 0;
-  while (i < n) {
-    // A run of ASCII, except a last letter that a mark may follow.
-    while (i + 1 < n && s[i] < 0x80 && s[i + 1] < 0x80) *o++ = static_cast<char>(s[i++]);
-    if (i >= n) break;
-    if (s[i] >= 0xF5 || (s[i] >= 0x80 && s[i] < 0xC2)) {  // a byte that starts nothing
-      *o++ = kDefaultChar;
-      ++i;
-      continue;
-    }
-    const char32_t cp = NextUtf8(s, n, i);
-    if (cp == kReplacement) {  // an invalid byte or sequence
-      *o++ = kDefaultChar;
-      continue;
-    }
-    if (cp >= 0x10000) {  // a surrogate pair: two units GBK lacks
-      *o++ = kDefaultChar;
-      *o++ = kDefaultChar;
-      continue;
-    }
-    if (compositeCheck && i + 1 < n && (s[i] == 0xCC || s[i] == 0xCD)) {
-      size_t j = i;
-      const char32_t mark = NextUtf8(s, n, j);
-      const char16_t composed = ComposedForGbk(cp, mark);
-      if (composed != 0) {
-        o = PutGbk(t, composed, o);
-        i = j;
-        continue;
-      }
-      if (IsCombiningMark(mark)) {  // a mark is never a base: both go as they are
-        o = PutGbk(t, static_cast<char16_t>(cp), o);
-        o = PutGbk(t, static_cast<char16_t>(mark), o);
-        i = j;
-        continue;
-      }
-    }
-    o = PutGbk(t, static_cast<char16_t>(cp), o);
-  }
-  out.resize(static_cast<size_t>(o - out.data()));
-  return out;
+  const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+  return ByBlocks(text, bytes.size(), bytes.size(),
+                  [&t, compositeCheck](const unsigned char* s, size_t n, size_t& i, char* o) {
+                    // A run of ASCII, except a last letter that a mark may follow.
+                    if (s[i] < 0x80 && (i + 1 >= n || s[i + 1] < 0x80)) {
+                      const size_t stop = std::min(n, i + kMostPut);
+                      while (i < stop && s[i] < 0x80 && (i + 1 >= n || s[i + 1] < 0x80))
+                        *o++ = static_cast<char>(s[i++]);
+                      return o;
+                    }
+                    if (s[i] >= 0xF5 || (s[i] >= 0x80 && s[i] < 0xC2)) {  // a byte that starts nothing
+                      *o = kDefaultChar;
+                      ++i;
+                      return o + 1;
+                    }
+                    const char32_t cp = NextUtf8(s, n, i);
+                    if (cp == kReplacement) {  // an invalid byte or sequence
+                      *o = kDefaultChar;
+                      return o + 1;
+                    }
+                    if (cp >= 0x10000) {  // a surrogate pair: two units GBK lacks
+                      *o++ = kDefaultChar;
+                      *o = kDefaultChar;
+                      return o + 1;
+                    }
+                    if (compositeCheck && i + 1 < n && (s[i] == 0xCC || s[i] == 0xCD)) {
+                      size_t j = i;
+                      const char32_t mark = NextUtf8(s, n, j);
+                      const char16_t composed = ComposedForGbk(cp, mark);
+                      if (composed != 0) {
+                        i = j;
+                        return PutGbk(t, composed, o);
+                      }
+                      if (IsCombiningMark(mark)) {  // a mark is never a base: both go as they are
+                        i = j;
+                        return PutGbk(t, static_cast<char16_t>(mark),
+                                      PutGbk(t, static_cast<char16_t>(cp), o));
+                      }
+                    }
+                    return PutGbk(t, static_cast<char16_t>(cp), o);
+                  });
 }
 
 }  // namespace

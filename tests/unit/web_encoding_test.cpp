@@ -2,6 +2,10 @@
 // Linux build (iconv) and under Wine (the Win32 converters).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "test_text.h"
 #include "web/encoding.h"
 
@@ -200,6 +204,146 @@ TEST(Codepages, OnePassAsTheTwoConverters) {
   EXPECT_EQ(platform::MultiByteRoundTrip(platform::kCodePageGbk, all),
             platform::WideToMultiByte(platform::kCodePageGbk, wide));
   EXPECT_EQ(GbkToUtf8(all), ToNarrow(ToWide(all, platform::kCodePageGbk), platform::kCodePageUtf8));
+}
+
+// The value of `count` hexadecimal digits of `s` at `from`, or -1.
+int HexDigits(const WideText& s, size_t from, size_t count) {
+  if (from + count > s.size()) return -1;
+  int value = 0;
+  for (size_t k = from; k < from + count; ++k) {
+    const char16_t c = s[k];
+    const int d = c >= u'0' && c <= u'9'   ? c - u'0'
+                  : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                  : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                           : -1;
+    if (d < 0) return -1;
+    value = value * 16 + d;
+  }
+  return value;
+}
+
+// The script's steps one after the other, for any text: the replacements
+// from the public primitives, the literal read by the grammar of a
+// single-quoted string (with the octal escapes of its Annex B), unescape,
+// and the way back. The reference for the routine's one walk and its parts.
+std::optional<WideText> LiteralValue(const WideText& s) {
+  WideText out;
+  const auto at = [&s](size_t i) -> char16_t { return i < s.size() ? s[i] : u'\0'; };
+  const auto octal = [](char16_t c) { return c >= u'0' && c <= u'7'; };
+  const auto decimal = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  const auto breaksLine = [](char16_t c) { return c == 0x0A || c == 0x0D || c == 0x2028 || c == 0x2029; };
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (breaksLine(s[i]) || s[i] == u'\'') return std::nullopt;
+    if (s[i] != u'\\') {
+      out += s[i];
+      continue;
+    }
+    if (++i == s.size()) return std::nullopt;
+    const char16_t e = s[i];
+    const std::u16string_view controls = u"b\bt\tn\nv\vf\fr\r";
+    if (const size_t c = controls.find(e); c != std::u16string_view::npos && c % 2 == 0) {
+      out += controls[c + 1];
+    } else if (e == u'x' || e == u'u') {
+      const size_t count = e == u'x' ? 2 : 4;
+      const int value = HexDigits(s, i + 1, count);
+      if (value < 0) return std::nullopt;
+      out += static_cast<char16_t>(value);
+      i += count;
+    } else if (breaksLine(e) || e == u'8' || e == u'9') {
+      return std::nullopt;
+    } else if (octal(e)) {
+      // ZeroToThree OctalDigit OctalDigit | FourToSeven OctalDigit |
+      // ZeroToThree OctalDigit and OctalDigit, neither before a decimal digit.
+      const int d = e - u'0';
+      if (octal(at(i + 1)) && e <= u'3' && octal(at(i + 2))) {
+        out += static_cast<char16_t>(d * 64 + (at(i + 1) - u'0') * 8 + (at(i + 2) - u'0'));
+        i += 2;
+      } else if (octal(at(i + 1)) && (e >= u'4' || !decimal(at(i + 2)))) {
+        out += static_cast<char16_t>(d * 8 + (at(i + 1) - u'0'));
+        i += 1;
+      } else if (!decimal(at(i + 1))) {
+        out += static_cast<char16_t>(d);
+      } else {
+        return std::nullopt;
+      }
+    } else {
+      out += e;
+    }
+  }
+  return out;
+}
+
+WideText UnescapeFunction(const WideText& s) {
+  WideText out;
+  for (size_t k = 0; k < s.size(); ++k) {
+    if (s[k] == u'%' && k + 1 < s.size() && s[k + 1] == u'u' && HexDigits(s, k + 2, 4) >= 0) {
+      out += static_cast<char16_t>(HexDigits(s, k + 2, 4));
+      k += 5;
+    } else if (s[k] == u'%' && HexDigits(s, k + 1, 2) >= 0) {
+      out += static_cast<char16_t>(HexDigits(s, k + 1, 2));
+      k += 2;
+    } else {
+      out += s[k];
+    }
+  }
+  return out;
+}
+
+Text ScriptStepByStep(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  Text t = ReplaceAll(text, "\r\n", "{$}");
+  if (!t.empty() && t.front() == '\r') t.erase(0, 1);
+  t = ReplaceAll(ReplaceAll(t, "\\u", "%u"), "'", "’");
+  const std::optional<WideText> value = LiteralValue(ToWide(t, platform::kCodePageGbk));
+  if (!value) return {};
+  const Text narrow = ToNarrow(UnescapeFunction(*value), platform::kCodePageGbk);
+  return ReplaceAll(ReplaceAll(narrow, "’", "'"), "{$}", "\r\n");
+}
+
+// Escapes of every kind, lead bytes before them, apostrophes, line breaks
+// and bytes GBK lacks, in every order: the routine gives what the script's
+// steps one after the other give.
+TEST(UnescapeUnicode, EscapesAsTheStepsOneAfterTheOther) {
+  const std::vector<std::string> pieces = {
+      "\\",      "\\",          "u",       "u",       "x",       "%",   "%",  "'",  "0",    "4",  "7",
+      "8",       "f",           "F",       "a",       "/",       "\"",  "b",  "n",  "\r\n", "\r", "\n",
+      B("\x81"), B("\xA1\xAF"), B("\xFE"), B("\xFF"), B("\x80"), "{$}", "d8", "de", "2",    "5",  " ",
+  };
+  std::uint32_t state = 2024;
+  const auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 30000; ++round) {
+    std::string text;
+    for (std::uint32_t n = next() % 14 + 1; n > 0; --n) text += pieces[next() % pieces.size()];
+    ASSERT_EQ(Hex(UnescapeUnicode(text)), Hex(ScriptStepByStep(text))) << Hex(text);
+  }
+}
+
+// Answers of many blocks: escapes, surrogate pairs and GBK characters
+// across every cut the routine makes, once in its one walk and once, with an
+// octal escape and line breaks in, through its parts.
+TEST(UnescapeUnicode, LongEscapedAnswersAsTheSteps) {
+  const std::vector<std::string> pieces = {"\\u4f60", "\\/",         "%41",   "%u00e9",         "a.mp4 ",
+                                           "'",       B("\xC4\xE3"), "\\x41", "\\ud83d\\ude00", "\\n",
+                                           "%",       "%u12",        "\\\"",  "\\u00",          "4f60",
+                                           B("\xFF"), B("\x81\\"),   "x",     "\\\\",           "%2"};
+  std::uint32_t state = 7;
+  const auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 6; ++round) {
+    std::string text, parts;
+    while (text.size() < 70000) {
+      const std::string& piece = pieces[next() % pieces.size()];
+      text += piece;
+      parts += piece;
+      if (next() % 5000 == 0) parts += next() % 2 ? "\\101" : "\r\n";
+    }
+    parts += "\\60";
+    const Text whole = UnescapeUnicode(text);
+    EXPECT_FALSE(whole.empty());
+    EXPECT_EQ(whole, ScriptStepByStep(text)) << "round " << round;
+    const Text byParts = UnescapeUnicode(parts);
+    EXPECT_FALSE(byParts.empty());
+    EXPECT_EQ(byParts, ScriptStepByStep(parts)) << "round " << round;
+  }
 }
 
 TEST(UnescapeUnicode, LargeAnswerWhole) {
