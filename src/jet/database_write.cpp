@@ -35,29 +35,17 @@ void InitPage(unsigned char* p, uint8_t type, uint32_t owner) {
 
 void Database::BeginChange() {
   changing_ = true;
-  sizeBeforeChange_ = data_.size();
+  sizeBeforeChange_ = SizeInBytes();
   pagesBeforeChange_.clear();
 }
 
 void Database::UndoChange() {
-  data_.resize(sizeBeforeChange_);
+  CutToPages(static_cast<uint32_t>(sizeBeforeChange_ / kPageSize));
   for (const auto& [n, bytes] : pagesBeforeChange_) {
-    std::memcpy(data_.data() + static_cast<std::size_t>(n) * kPageSize, bytes.data(), kPageSize);
+    if (unsigned char* p = LoadedPage(n)) std::memcpy(p, bytes.data(), kPageSize);
   }
   pagesBeforeChange_.clear();
   changing_ = false;
-}
-
-unsigned char* Database::MutablePage(uint32_t n) {
-  if (n >= PageCount()) return nullptr;
-  const std::size_t at = static_cast<std::size_t>(n) * kPageSize;
-  // The first change to a page since the last commit keeps its bytes on disk.
-  if (at < committedSize_ && !committedPages_.count(n))
-    committedPages_.emplace(n, data_.substr(at, kPageSize));
-  if (changing_ && at < sizeBeforeChange_ && !pagesBeforeChange_.count(n)) {
-    pagesBeforeChange_.emplace(n, data_.substr(at, kPageSize));
-  }
-  return reinterpret_cast<unsigned char*>(data_.data()) + static_cast<std::size_t>(n) * kPageSize;
 }
 
 bool Database::IsZeroPage(uint32_t n) const {
@@ -114,10 +102,7 @@ uint32_t Database::AllocatePage(uint8_t type, uint32_t owner, uint32_t after) {
     // commit cut short wrote before the maps that list it.
     if (use == PageUse::kUnused && n == 0 && f > after && IsZeroPage(f)) n = f;
   }
-  if (n == 0) {
-    n = PageCount();
-    data_.append(kPageSize, '\0');
-  }
+  if (n == 0) n = AppendPage();
   InitPage(MutablePage(n), type, owner);
   if (!MapSet(fmt::kGlobalMap, n, false)) return 0;
   return n;
@@ -152,8 +137,7 @@ bool Database::MapSet(uint32_t pointer, uint32_t page, bool on) {
     // The inline bitmap cannot reach the page: turn the row into references to map pages.
     std::vector<bool> old(bits);
     for (uint32_t b = 0; b < bits; ++b) old[b] = (row[5 + b / 8] >> (b % 8)) & 1;
-    const uint32_t mapPage = PageCount();
-    data_.append(kPageSize, '\0');
+    const uint32_t mapPage = AppendPage();
     holder = MutablePage(pointer >> 8);
     row = holder + begin;
     unsigned char* m = MutablePage(mapPage);
@@ -179,8 +163,7 @@ bool Database::MapSet(uint32_t pointer, uint32_t page, bool on) {
   uint32_t mapPage = U32(row + 1 + 4 * k);
   if (mapPage == 0) {
     if (on == outside) return true;
-    mapPage = PageCount();
-    data_.append(kPageSize, '\0');
+    mapPage = AppendPage();
     unsigned char* m = MutablePage(mapPage);
     InitPage(m, fmt::kPageUsageMap, 0);
     if (outside) std::memset(m + 4, 0xFF, kPageSize - 4);
@@ -370,6 +353,7 @@ std::optional<int64_t> Database::Insert(TableDef& t, Row row) {
   uint32_t target = 0, last = 0;
   for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
     const unsigned char* p = Page(*it);
+    if (!p) return undo();
     if (p[0] != fmt::kPageData || U32(p + fmt::kDataOwner) != t.page) continue;
     last = *it;
     if (U16(p + fmt::kDataFree) >= need && U16(p + fmt::kDataRows) < fmt::kMaxRowsPerPage) target = *it;
@@ -378,6 +362,7 @@ std::optional<int64_t> Database::Insert(TableDef& t, Row row) {
   if (target == 0) {
     for (uint32_t n : owned) {
       const unsigned char* p = Page(n);
+      if (!p) return undo();
       if (p[0] != fmt::kPageData || U32(p + fmt::kDataOwner) != t.page) continue;
       const std::optional<unsigned> slot = PutIntoDeletedSlot(n, *bytes);
       if (!slot) continue;
