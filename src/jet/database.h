@@ -60,7 +60,8 @@ class Database {
   using RowVisitor = std::function<bool(RowId, const Row&)>;  // false stops the scan
   // Live rows in the order the table's pages hold them.
   bool Scan(const TableDef& table, const RowVisitor& visit);
-  // First row whose column equals the value.
+  // First row whose column equals the value (found through an index on the
+  // column when there is one).
   std::optional<std::pair<RowId, Row>> FindRow(const TableDef& table, int column, const Value& value);
 
   // Rows in the order of an index (position in TableDef::realIndexes), and the
@@ -154,6 +155,23 @@ class Database {
   // The largest value of a long-integer column that an ascending index leads with.
   std::optional<int64_t> LargestIndexedValue(const TableDef& table, uint16_t columnNumber);
   bool InsertIntoLeaf(const RealIndex& index, const Bytes& entry, std::size_t keySize, bool& duplicate);
+  // Takes the entry out of its leaf when the leaf keeps others; false when the
+  // index must be rewritten.
+  bool RemoveFromLeaf(const RealIndex& index, const Bytes& entry);
+  // An index page on the way from the root to the leaf where an entry belongs:
+  // its entries, and the one followed (in the leaf: where the entry goes).
+  struct IndexStep {
+    uint32_t page;
+    std::vector<Bytes> entries;
+    std::size_t chosen;
+  };
+  // The pages from the root to that leaf; false when they are not sound.
+  bool FindLeaf(const RealIndex& index, const Bytes& entry, std::vector<IndexStep>& path);
+  // Writes the pages of the path back, each node's entry for the page below
+  // it following that page's new last entry when `lastChanged`.
+  bool PutPath(std::vector<IndexStep>& path, bool lastChanged);
+  // The row that a one-column index on the column points to for the value.
+  std::optional<RowId> IndexedRow(const TableDef& table, int column, const Value& value);
 
   // Puts the row into the first deleted slot of a data page, when the room that
   // the page's deleted rows leave holds it; the slot, or nothing.

@@ -468,6 +468,21 @@ bool Database::Scan(const TableDef& table, const RowVisitor& visit) {
 std::optional<std::pair<RowId, Row>> Database::FindRow(const TableDef& table, int column, const Value& value) {
   std::optional<std::pair<RowId, Row>> found;
   if (column < 0 || static_cast<std::size_t>(column) >= table.columns.size()) return found;
+  // An index on the column names the row without a read of the table; the row
+  // itself must say so too, else the table is read after all.
+  const std::string error = error_;
+  if (const std::optional<RowId> id = IndexedRow(table, column, value)) {
+    const unsigned char* page = Page(id->page);
+    Row row;
+    bool live = false;
+    if (page && page[0] == fmt::kPageData && U32(page + fmt::kDataOwner) == table.page &&
+        id->row < U16(page + fmt::kDataRows) && ReadSlot(table, page, id->row, row, live) && live &&
+        row[column] == value) {
+      found.emplace(*id, std::move(row));
+      return found;
+    }
+  }
+  error_ = error;
   Scan(table, [&](RowId id, const Row& row) {
     if (row[column] == value) {
       found.emplace(id, row);

@@ -31,6 +31,15 @@ void InitPage(unsigned char* p, uint8_t type, uint32_t owner) {
   }
 }
 
+// Whether a data page holds a deleted row, whose room a new row can take.
+bool HasDeletedRow(const unsigned char* p) {
+  const unsigned rows = std::min<unsigned>(U16(p + fmt::kDataRows), fmt::kMaxRowsPerPage);
+  for (unsigned s = 0; s < rows; ++s) {
+    if ((U16(p + fmt::kDataSlots + 2 * s) & 0xC000) == fmt::kSlotDeleted) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void Database::BeginChange() {
@@ -360,12 +369,23 @@ std::optional<int64_t> Database::Insert(TableDef& t, Row row) {
     break;
   }
   if (target == 0) {
-    for (uint32_t n : owned) {
+    // A delete lists its page in the table's free-space map. Only those pages
+    // are looked at, and one found without a deleted row leaves the map, so
+    // that an insert into a large table reads few of its pages.
+    std::vector<uint32_t> roomy;
+    const std::string error = error_;
+    if (!MapPages(t.freeMap, roomy)) roomy.clear();
+    error_ = error;
+    for (uint32_t n : roomy) {
+      if (!std::binary_search(owned.begin(), owned.end(), n)) continue;
       const unsigned char* p = Page(n);
       if (!p) return undo();
       if (p[0] != fmt::kPageData || U32(p + fmt::kDataOwner) != t.page) continue;
       const std::optional<unsigned> slot = PutIntoDeletedSlot(n, *bytes);
-      if (!slot) continue;
+      if (!slot) {
+        if (!HasDeletedRow(p) && !MapSet(t.freeMap, n, false)) return undo();
+        continue;
+      }
       const RowId id{n, static_cast<uint8_t>(*slot)};
       if (!ChangeIndexes(t, row, id, true)) return undo();
       ++t.rowCount;
