@@ -4,13 +4,18 @@
 //    kept open (its cost should follow the pages it changes, not the file size),
 //  - BM_AddTenThousandOneAtATime: the whole 10,000, each its own open-add-close,
 //  - BM_ReadAllFavorites/10000: every row as LoadFavorites reads them, with
-//    "mdb_export_ratio" = mdb-export's time on the same file / ours.
+//    "mdb_export_ratio" = mdb-export's time on the same file / ours,
+//  - BM_AddToFileOf/N, BM_ListFileOf/N, BM_DeleteFromFileOf/N: one favourites
+//    operation as the window thread runs it (open, do, commit, close) on a file
+//    of N MB; "file_mb" is its real size.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -41,23 +46,82 @@ bool AddRow(jet::Database& db, jet::TableDef& sc, int i) {
   return db.Insert(sc, std::move(row)).has_value();
 }
 
-// A favourites file with `rows` rows, built once per size.
-fs::path FileWithRows(int rows) {
-  static std::map<int, fs::path> made;
-  if (auto it = made.find(rows); it != made.end()) return it->second;
+void Save(const jet::Database& db, const fs::path& path) {
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(db.FileBytes().data(), 1, db.FileBytes().size(), f);
+    std::fclose(f);
+  }
+}
+
+// A favourites file of rows added until `full` says so, built once per name.
+fs::path BuiltFile(const std::string& name, const std::function<bool(const jet::Database&, int)>& full) {
+  static std::map<std::string, fs::path> made;
+  if (auto it = made.find(name); it != made.end()) return it->second;
   fs::create_directories(kFolder);
   auto db = jet::Database::FromBytes(jet::FavoritesTemplate(), nullptr);
   auto sc = db->FindTable(u"sc");
-  for (int i = 1; i <= rows; ++i) AddRow(*db, *sc, i);
+  for (int i = 1; !full(*db, i); ++i) AddRow(*db, *sc, i);
   db->Commit();
-  const fs::path path = kFolder / ("favorites-" + std::to_string(rows) + ".mdb");
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(db->FileBytes().data(), 1, db->FileBytes().size(), f);
-    std::fclose(f);
-  }
-  made[rows] = path;
+  const fs::path path = kFolder / name;
+  Save(*db, path);
+  made[name] = path;
   return path;
 }
+
+fs::path FileWithRows(int rows) {
+  return BuiltFile("favorites-" + std::to_string(rows) + ".mdb",
+                   [rows](const jet::Database&, int i) { return i > rows; });
+}
+
+fs::path FileOfMegabytes(int megabytes) {
+  const uint32_t pages = static_cast<uint32_t>(megabytes) * 256;
+  return BuiltFile("favorites-" + std::to_string(megabytes) + "mb.mdb",
+                   [pages](const jet::Database& db, int) { return db.PageCount() >= pages; });
+}
+
+// A fresh copy of the file of that size for a benchmark that changes it.
+fs::path CopyOfMegabytes(benchmark::State& state, const char* name) {
+  const fs::path source = FileOfMegabytes(static_cast<int>(state.range(0)));
+  const fs::path path = kFolder / name;
+  fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+  // The copy reaches the disk now, not in the first commit's flush.
+  ::sync();
+  state.counters["file_mb"] = static_cast<double>(fs::file_size(path)) / (1 << 20);
+  return path;
+}
+
+const char kHash[] = "0123456789ABCDEF0123456789ABCDEF01234567";
+
+void BM_AddToFileOf(benchmark::State& state) {
+  const fs::path path = CopyOfMegabytes(state, "add-mb.mdb");
+  int i = 0;
+  for (auto _ : state) {
+    if (!favorites::StoreFavorite(path.string(), Name(++i), "1.4 GB", kHash))
+      state.SkipWithError("insert failed");
+  }
+}
+BENCHMARK(BM_AddToFileOf)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_ListFileOf(benchmark::State& state) {
+  const fs::path path = CopyOfMegabytes(state, "list-mb.mdb");
+  for (auto _ : state) {
+    auto all = favorites::ReadFavorites(path.string());
+    if (!all) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(all);
+  }
+}
+BENCHMARK(BM_ListFileOf)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// Deletes the rows from the first ID on, one each round, as the user would
+// from the list.
+void BM_DeleteFromFileOf(benchmark::State& state) {
+  const fs::path path = CopyOfMegabytes(state, "delete-mb.mdb");
+  int32_t id = 0;
+  for (auto _ : state) {
+    if (!favorites::RemoveFavorite(path.string(), ++id)) state.SkipWithError("delete failed");
+  }
+}
+BENCHMARK(BM_DeleteFromFileOf)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 
 void BM_AddFavoriteAt(benchmark::State& state) {
   const fs::path source = FileWithRows(static_cast<int>(state.range(0)));

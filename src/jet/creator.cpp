@@ -49,8 +49,7 @@ void AppendName(Bytes& out, const std::u16string& name) {
 std::unique_ptr<Database> Database::Builder::Start(double created) {
   std::unique_ptr<Database> db(new Database);
   db->writable_ = true;
-  db->data_ = BuildHeaderPage(created);
-  db->data_.append(2 * kPageSize, '\0');
+  db->Adopt(BuildHeaderPage(created) + Bytes(2 * kPageSize, '\0'));
   // Page 1 holds the global usage map: every page free but these three.
   unsigned char* p = db->MutablePage(1);
   p[0] = fmt::kPageData;
@@ -63,7 +62,7 @@ std::unique_ptr<Database> Database::Builder::Start(double created) {
   std::memset(row + 5, 0xFF, fmt::kMapRowSize - 5);
   row[5] = static_cast<unsigned char>(0xF8);  // pages 0, 1 and 2 in use
   db->MutablePage(2)[0] = fmt::kPageTableDef;
-  db->committedSize_ = db->data_.size();
+  db->committedSize_ = db->SizeInBytes();
   return db;
 }
 
@@ -205,9 +204,7 @@ std::optional<TableDef> Database::Builder::CreateTable(Database& db, const Table
 
 bool Database::Builder::PadTo(Database& db, uint32_t pages) {
   while (db.PageCount() < pages) {
-    const uint32_t n = db.PageCount();
-    db.data_.append(kPageSize, '\0');
-    if (!db.MapSet(fmt::kGlobalMap, n, true)) return false;
+    if (!db.MapSet(fmt::kGlobalMap, db.AppendPage(), true)) return false;
   }
   return db.PageCount() == pages;
 }

@@ -1,6 +1,9 @@
-// A Jet 4.0 database held in memory while open. Reads never change the file;
-// writes change pages in memory and Commit() puts them on disk whole or not at
-// all, through an undo file beside the database (see database_commit.cpp).
+// A Jet 4.0 database. An open reads the header; every other page is read when
+// an operation first needs it and kept in memory while the database is open,
+// so that the cost of an operation follows the pages it touches, not the size
+// of the file. Reads never change the file; writes change pages in memory and
+// Commit() puts them on disk whole or not at all, through an undo file beside
+// the database (see database_commit.cpp).
 // Every failure, damaged input included, is returned as a value with the reason
 // in Error(), and a failed change leaves the file as it was.
 #pragma once
@@ -13,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,14 +44,12 @@ class Database {
   ~Database();
 
   const std::string& Error() const { return error_; }
-  const Bytes& FileBytes() const { return data_; }
-  // The bytes handed over without a copy (FromBytes' counterpart); the database
-  // is empty afterwards.
-  Bytes TakeBytes() {
-    committedPages_.clear();
-    return std::move(data_);
-  }
-  uint32_t PageCount() const { return static_cast<uint32_t>(data_.size() / kPageSize); }
+  // The whole database as it now is, changes not yet committed included; a
+  // page not read so far is read for it.
+  const Bytes& FileBytes() const;
+  // The bytes handed over (FromBytes' counterpart); the database is empty afterwards.
+  Bytes TakeBytes();
+  uint32_t PageCount() const { return pageCount_; }
 
   // Tables of the catalog (objects of type 1); system tables only when asked.
   std::optional<std::vector<CatalogEntry>> Tables(bool withSystem);
@@ -58,7 +60,8 @@ class Database {
   using RowVisitor = std::function<bool(RowId, const Row&)>;  // false stops the scan
   // Live rows in the order the table's pages hold them.
   bool Scan(const TableDef& table, const RowVisitor& visit);
-  // First row whose column equals the value.
+  // First row whose column equals the value (found through an index on the
+  // column when there is one).
   std::optional<std::pair<RowId, Row>> FindRow(const TableDef& table, int column, const Value& value);
 
   // Rows in the order of an index (position in TableDef::realIndexes), and the
@@ -81,13 +84,15 @@ class Database {
  private:
   friend struct Builder;
   Database() = default;
-  bool Load(std::string* error);
+  // Checks the header of a database of `size` bytes.
+  bool Load(uint64_t size, std::string* error);
   // Puts back the pages of a commit that a crash cut short; true in *applied
   // when it did.
   bool RollBackUnfinishedCommit(bool* applied, std::string* error);
-  // Puts the record's old pages into the bytes read from disk and cuts them to
-  // the old size, when the record belongs to them and a commit was under way.
-  UndoOutcome PutBackOldPages(const Bytes& record, std::vector<uint32_t>& restored);
+  // Puts the record's old pages in place of the pages read and cuts the
+  // database to the old size, when the record belongs to the file as read from
+  // disk (`asRead`) and a commit was under way.
+  UndoOutcome PutBackOldPages(const Bytes& record, const Bytes& asRead, std::vector<uint32_t>& restored);
   // No page that a table of the catalog uses lies at or past `pages`.
   bool HoldsEveryPageInUse(uint32_t pages);
   // The commit mark as read from disk, taken out of the pages in memory.
@@ -102,8 +107,20 @@ class Database {
   bool DropUnreadableRows(const TableDef& table, uint32_t page);
   bool Fail(std::string message);
 
+  // A page of the database; nullptr past its end or when it cannot be read.
   const unsigned char* Page(uint32_t n) const;
   unsigned char* MutablePage(uint32_t n);
+  // The page as read or as changed since, read now when it is not in memory.
+  unsigned char* LoadedPage(uint32_t n) const;
+  std::size_t SizeInBytes() const { return static_cast<std::size_t>(pageCount_) * kPageSize; }
+  // The bytes become the database, each page copied out of them when first needed.
+  void Adopt(Bytes bytes);
+  // A new page of zeros at the end; its number.
+  uint32_t AppendPage();
+  // The pages from `count` on are gone.
+  void CutToPages(uint32_t count);
+  // Every change since the last commit taken back in memory.
+  void DropChanges();
   // A page of zeros the global map marks free (past `after`), or a new one at
   // the end of the file; 0, with an error, when the maps cannot be read. Pages
   // in use that the global map marks free are marked used on the way.
@@ -138,6 +155,23 @@ class Database {
   // The largest value of a long-integer column that an ascending index leads with.
   std::optional<int64_t> LargestIndexedValue(const TableDef& table, uint16_t columnNumber);
   bool InsertIntoLeaf(const RealIndex& index, const Bytes& entry, std::size_t keySize, bool& duplicate);
+  // Takes the entry out of its leaf when the leaf keeps others; false when the
+  // index must be rewritten.
+  bool RemoveFromLeaf(const RealIndex& index, const Bytes& entry);
+  // An index page on the way from the root to the leaf where an entry belongs:
+  // its entries, and the one followed (in the leaf: where the entry goes).
+  struct IndexStep {
+    uint32_t page;
+    std::vector<Bytes> entries;
+    std::size_t chosen;
+  };
+  // The pages from the root to that leaf; false when they are not sound.
+  bool FindLeaf(const RealIndex& index, const Bytes& entry, std::vector<IndexStep>& path);
+  // Writes the pages of the path back, each node's entry for the page below
+  // it following that page's new last entry when `lastChanged`.
+  bool PutPath(std::vector<IndexStep>& path, bool lastChanged);
+  // The row that a one-column index on the column points to for the value.
+  std::optional<RowId> IndexedRow(const TableDef& table, int column, const Value& value);
 
   // Puts the row into the first deleted slot of a data page, when the room that
   // the page's deleted rows leave holds it; the slot, or nothing.
@@ -149,7 +183,13 @@ class Database {
   bool WriteTableCounters(const TableDef& table);
 
   std::filesystem::path path_;
-  Bytes data_;
+  // Pages read so far, and pages changed or added since the open: a page's
+  // bytes stay where they are while the database is open.
+  mutable std::unordered_map<uint32_t, Bytes> pages_;
+  uint32_t pageCount_ = 0;
+  // A database in memory reads its pages from here; FileBytes() puts the
+  // whole database here.
+  mutable Bytes image_;
   // The file as it is on disk: its size and the old bytes of every page changed
   // since, so that a commit writes only what changed.
   std::size_t committedSize_ = 0;

@@ -23,8 +23,9 @@ bool SetAside(const std::filesystem::path& database) {
 }  // namespace
 
 bool Database::TakeCommitMark() {
-  if (data_.size() < kPageSize) return false;
-  char* mark = data_.data() + fmt::kCommitMark;
+  unsigned char* header = PageCount() > 0 ? LoadedPage(0) : nullptr;
+  if (!header) return false;
+  unsigned char* mark = header + fmt::kCommitMark;
   markOnDisk_ = std::memcmp(mark, fmt::kCommitMarkValue, sizeof fmt::kCommitMarkValue) == 0;
   if (markOnDisk_) std::memset(mark, 0, sizeof fmt::kCommitMarkValue);
   return markOnDisk_;
@@ -37,30 +38,32 @@ bool Database::WriteCommitMark(bool set) {
   return true;
 }
 
-UndoOutcome Database::PutBackOldPages(const Bytes& record, std::vector<uint32_t>& restored) {
+UndoOutcome Database::PutBackOldPages(const Bytes& record, const Bytes& asRead,
+                                      std::vector<uint32_t>& restored) {
   UndoPlan plan;
-  const UndoOutcome outcome = ReadUndoRecord(record, data_, plan);
+  const UndoOutcome outcome = ReadUndoRecord(record, asRead, plan);
   if (outcome != UndoOutcome::kApplied) return outcome;
   // Only a commit under way has pages to put back: without the mark the commit
   // finished, and the record is an old copy put back beside the file.
   if (!markOnDisk_) return UndoOutcome::kStale;
   std::vector<std::pair<uint32_t, Bytes>> replaced;
   for (const auto& [n, old] : plan.pages) {
-    char* page = data_.data() + static_cast<std::size_t>(n) * kPageSize;
+    char* page = n < PageCount() ? reinterpret_cast<char*>(LoadedPage(n)) : nullptr;
+    if (!page) break;
     replaced.emplace_back(n, Bytes(page, kPageSize));
     std::memcpy(page, old, kPageSize);
   }
   // The old file holds every page its tables use: a record that would cut one
   // off was not made for this file.
   const std::string error = error_;
-  const bool holds = HoldsEveryPageInUse(static_cast<uint32_t>(plan.oldSize / kPageSize));
+  const bool holds = replaced.size() == plan.pages.size() &&
+                     HoldsEveryPageInUse(static_cast<uint32_t>(plan.oldSize / kPageSize));
   error_ = error;
   if (!holds) {
-    for (const auto& [n, bytes] : replaced)
-      std::memcpy(data_.data() + static_cast<std::size_t>(n) * kPageSize, bytes.data(), kPageSize);
+    for (const auto& [n, bytes] : replaced) std::memcpy(LoadedPage(n), bytes.data(), kPageSize);
     return UndoOutcome::kStale;
   }
-  data_.resize(static_cast<std::size_t>(plan.oldSize));
+  CutToPages(static_cast<uint32_t>(plan.oldSize / kPageSize));
   for (const auto& entry : plan.pages) restored.push_back(entry.first);
   return UndoOutcome::kApplied;
 }
@@ -72,7 +75,7 @@ bool Database::HoldsEveryPageInUse(uint32_t pages) {
   for (const CatalogEntry& e : *tables) {
     const uint32_t first = static_cast<uint32_t>(e.id) & 0x00FFFFFF;
     // The definition's pages, each looked at once.
-    for (uint32_t n = first; n != 0 && n < PageCount() && Page(n)[0] == fmt::kPageTableDef;
+    for (uint32_t n = first; n != 0 && Page(n) && Page(n)[0] == fmt::kPageTableDef;
          n = U32(Page(n) + fmt::kDefNext)) {
       if (std::find(used.begin(), used.end(), n) != used.end()) break;
       used.push_back(n);
@@ -94,16 +97,25 @@ bool Database::HoldsEveryPageInUse(uint32_t pages) {
 bool Database::RollBackUnfinishedCommit(bool* applied, std::string* error) {
   const std::filesystem::path undoPath = UndoPath(path_);
   if (!DbFile::Exists(undoPath)) return true;
+  // The record is checked against the whole file as it is on disk, the commit
+  // mark taken out as it is in memory: only here is every page read at once.
+  Bytes asRead;
+  if (!file_->ReadAll(asRead)) {
+    if (error) *error = "cannot read the file";
+    return false;
+  }
+  if (const unsigned char* header = Page(0); header && asRead.size() >= kPageSize)
+    std::memcpy(asRead.data(), header, kPageSize);
   Bytes record;
   bool tooLarge = false;
   if (auto undo = DbFile::Open(undoPath, DbFile::Mode::kRead, nullptr)) {
     // Larger than any commit to this file could make it, it is no record of it.
     uint64_t size = 0;
-    tooLarge = undo->Size(size) && size > LargestUndoRecord(data_.size());
+    tooLarge = undo->Size(size) && size > LargestUndoRecord(asRead.size());
     if (tooLarge || !undo->ReadAll(record)) record.clear();
   }
   std::vector<uint32_t> restored;
-  const UndoOutcome outcome = tooLarge ? UndoOutcome::kStale : PutBackOldPages(record, restored);
+  const UndoOutcome outcome = tooLarge ? UndoOutcome::kStale : PutBackOldPages(record, asRead, restored);
   *applied = outcome == UndoOutcome::kApplied;
   // Read only, the old pages are seen in memory and the file is left to the next writer.
   if (!writable_) return true;
@@ -112,9 +124,9 @@ bool Database::RollBackUnfinishedCommit(bool* applied, std::string* error) {
     case UndoOutcome::kApplied:
       for (uint32_t n : restored) {
         ok = ok && file_->WriteAt(static_cast<uint64_t>(n) * kPageSize,
-                                  data_.data() + static_cast<std::size_t>(n) * kPageSize, kPageSize);
+                                  reinterpret_cast<const char*>(Page(n)), kPageSize);
       }
-      ok = ok && file_->Resize(data_.size()) && WriteCommitMark(false) && file_->Flush() &&
+      ok = ok && file_->Resize(SizeInBytes()) && WriteCommitMark(false) && file_->Flush() &&
            DbFile::Remove(undoPath);
       break;
     // A record that is not whole was cut off before any page of the file was written.
@@ -138,7 +150,7 @@ bool Database::Commit() {
   std::map<uint32_t, Bytes> before = std::move(committedPages_);
   committedPages_.clear();
   const std::size_t oldSize = committedSize_;
-  committedSize_ = data_.size();
+  committedSize_ = SizeInBytes();
   if (!file_) return true;
   // Row and index pages first, then the maps and definitions that count and
   // reach them, so that a reader of a half-written file without the undo
@@ -150,7 +162,7 @@ bool Database::Commit() {
   for (uint32_t n = static_cast<uint32_t>(oldSize / kPageSize); n < PageCount(); ++n) first.push_back(n);
   for (auto it = before.begin(); it != before.end();) {
     const uint32_t n = it->first;
-    const char* now = data_.data() + static_cast<std::size_t>(n) * kPageSize;
+    const char* now = reinterpret_cast<const char*>(LoadedPage(n));
     // A change taken back in memory leaves the page as it was.
     if (std::memcmp(now, it->second.data(), kPageSize) == 0) {
       it = before.erase(it);
@@ -180,8 +192,8 @@ bool Database::Commit() {
   };
   const std::filesystem::path undoPath = UndoPath(path_);
   {
-    const char* header = before.count(0) ? before[0].data() : data_.data();
-    const Bytes record = MakeUndoRecord(oldSize, data_.size(), header, overwritten);
+    const char* header = before.count(0) ? before[0].data() : reinterpret_cast<const char*>(Page(0));
+    const Bytes record = MakeUndoRecord(oldSize, SizeInBytes(), header, overwritten);
     auto undo = DbFile::Open(undoPath, DbFile::Mode::kReplace, nullptr);
     if (!undo || !undo->WriteAt(0, record.data(), record.size()) || !undo->Flush()) {
       undo.reset();
@@ -192,8 +204,8 @@ bool Database::Commit() {
   }
   auto write = [&](const std::vector<uint32_t>& pages) {
     for (uint32_t n : pages) {
-      if (!file_->WriteAt(static_cast<uint64_t>(n) * kPageSize,
-                          data_.data() + static_cast<std::size_t>(n) * kPageSize, kPageSize)) {
+      if (!file_->WriteAt(static_cast<uint64_t>(n) * kPageSize, reinterpret_cast<const char*>(Page(n)),
+                          kPageSize)) {
         return false;
       }
     }

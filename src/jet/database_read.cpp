@@ -53,63 +53,56 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& path, bool
     if (error) *error = "damaged database: larger than a Jet 4.0 file can be";
     return nullptr;
   }
-  if (!db->file_->ReadAll(db->data_)) {
-    if (error) *error = "cannot read the file";
-    return nullptr;
-  }
+  // Pages are read when needed; a partial page at the end is none.
+  db->pageCount_ = static_cast<uint32_t>(size / kPageSize);
   db->writable_ = writable;
   db->path_ = path;
   const bool marked = db->TakeCommitMark();
   bool rolledBack = false;
-  if (!db->RollBackUnfinishedCommit(&rolledBack, error) || !db->Load(error)) return nullptr;
+  if (!db->RollBackUnfinishedCommit(&rolledBack, error)) return nullptr;
+  if (!db->Load(rolledBack ? db->SizeInBytes() : size, error)) return nullptr;
   // Pages were written in place and nothing can put the old ones back: the
   // half-written change is made whole from the rows instead. A reader that
   // cannot do so still reads the file as it is; a writer is refused.
-  if (marked && !rolledBack) {
-    const Bytes asRead = writable ? Bytes() : db->data_;
-    if (!db->RepairFromRows() || !db->Commit()) {
-      if (writable) {
-        if (error) *error = db->Error();
-        return nullptr;
-      }
-      db->data_ = asRead;
-      db->committedPages_.clear();
+  if (marked && !rolledBack && (!db->RepairFromRows() || !db->Commit())) {
+    if (writable) {
+      if (error) *error = db->Error();
+      return nullptr;
     }
+    db->DropChanges();
   }
   return db;
 }
 
 std::unique_ptr<Database> Database::FromBytes(Bytes bytes, std::string* error, Bytes* refused) {
   std::unique_ptr<Database> db(new Database);
-  db->data_ = std::move(bytes);
+  const uint64_t size = bytes.size();
+  db->Adopt(std::move(bytes));
   db->writable_ = true;
-  if (!db->Load(error)) {
-    if (refused) *refused = std::move(db->data_);
+  if (!db->Load(size, error)) {
+    if (refused) *refused = std::move(db->image_);
     return nullptr;
   }
   return db;
 }
 
-bool Database::Load(std::string* error) {
+bool Database::Load(uint64_t size, std::string* error) {
   auto fail = [&](const char* why) {
     if (error) *error = why;
     return false;
   };
-  if (data_.size() < 3 * kPageSize || data_.size() % kPageSize != 0) return fail("not a Jet database (size)");
+  if (size < 3 * kPageSize || size % kPageSize != 0) return fail("not a Jet database (size)");
   const unsigned char* p = Page(0);
+  if (!p) return fail("cannot read the file");
   if (p[0] != fmt::kPageHeader || std::memcmp(p + 4, kMagic, sizeof kMagic - 1) != 0) {
     return fail("not a Jet database");
   }
   if (p[kVersionOffset] != kVersionJet4) return fail("not a Jet 4.0 database");
   const unsigned char* catalog = Page(fmt::kCatalogPage);
+  if (!catalog) return fail("cannot read the file");
   if (catalog[0] != fmt::kPageTableDef) return fail("damaged database: no catalog");
-  committedSize_ = data_.size();
+  committedSize_ = SizeInBytes();
   return true;
-}
-
-const unsigned char* Database::Page(uint32_t n) const {
-  if (n >= PageCount()) return nullptr;
-  return reinterpret_cast<const unsigned char*>(data_.data()) + static_cast<std::size_t>(n) * kPageSize;
 }
 
 bool Database::RowBounds(const unsigned char* page, unsigned slot, unsigned& begin, unsigned& end) const {
@@ -460,6 +453,7 @@ bool Database::Scan(const TableDef& table, const RowVisitor& visit) {
   Row row;
   for (uint32_t n : pages) {
     const unsigned char* page = Page(n);
+    if (!page) return Fail("cannot read the file");
     if (page[0] != fmt::kPageData || U32(page + fmt::kDataOwner) != table.page) continue;
     const unsigned rows = U16(page + fmt::kDataRows);
     for (unsigned slot = 0; slot < rows; ++slot) {
@@ -474,6 +468,21 @@ bool Database::Scan(const TableDef& table, const RowVisitor& visit) {
 std::optional<std::pair<RowId, Row>> Database::FindRow(const TableDef& table, int column, const Value& value) {
   std::optional<std::pair<RowId, Row>> found;
   if (column < 0 || static_cast<std::size_t>(column) >= table.columns.size()) return found;
+  // An index on the column names the row without a read of the table; the row
+  // itself must say so too, else the table is read after all.
+  const std::string error = error_;
+  if (const std::optional<RowId> id = IndexedRow(table, column, value)) {
+    const unsigned char* page = Page(id->page);
+    Row row;
+    bool live = false;
+    if (page && page[0] == fmt::kPageData && U32(page + fmt::kDataOwner) == table.page &&
+        id->row < U16(page + fmt::kDataRows) && ReadSlot(table, page, id->row, row, live) && live &&
+        row[column] == value) {
+      found.emplace(*id, std::move(row));
+      return found;
+    }
+  }
+  error_ = error;
   Scan(table, [&](RowId id, const Row& row) {
     if (row[column] == value) {
       found.emplace(id, row);

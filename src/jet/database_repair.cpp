@@ -27,7 +27,7 @@ bool Database::RepairFromRows() {
 bool Database::RepairTable(TableDef& t) {
   auto owns = [&](uint32_t n, uint8_t type) {
     const unsigned char* p = Page(n);
-    return p[0] == type && U32(p + fmt::kDataOwner) == t.page &&
+    return p && p[0] == type && U32(p + fmt::kDataOwner) == t.page &&
            (type != fmt::kPageData || std::memcmp(p + 4, "LVAL", 4) != 0);
   };
   // The table's data pages are the pages that say so, listed or not.

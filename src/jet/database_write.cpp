@@ -31,33 +31,30 @@ void InitPage(unsigned char* p, uint8_t type, uint32_t owner) {
   }
 }
 
+// Whether a data page holds a deleted row, whose room a new row can take.
+bool HasDeletedRow(const unsigned char* p) {
+  const unsigned rows = std::min<unsigned>(U16(p + fmt::kDataRows), fmt::kMaxRowsPerPage);
+  for (unsigned s = 0; s < rows; ++s) {
+    if ((U16(p + fmt::kDataSlots + 2 * s) & 0xC000) == fmt::kSlotDeleted) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void Database::BeginChange() {
   changing_ = true;
-  sizeBeforeChange_ = data_.size();
+  sizeBeforeChange_ = SizeInBytes();
   pagesBeforeChange_.clear();
 }
 
 void Database::UndoChange() {
-  data_.resize(sizeBeforeChange_);
+  CutToPages(static_cast<uint32_t>(sizeBeforeChange_ / kPageSize));
   for (const auto& [n, bytes] : pagesBeforeChange_) {
-    std::memcpy(data_.data() + static_cast<std::size_t>(n) * kPageSize, bytes.data(), kPageSize);
+    if (unsigned char* p = LoadedPage(n)) std::memcpy(p, bytes.data(), kPageSize);
   }
   pagesBeforeChange_.clear();
   changing_ = false;
-}
-
-unsigned char* Database::MutablePage(uint32_t n) {
-  if (n >= PageCount()) return nullptr;
-  const std::size_t at = static_cast<std::size_t>(n) * kPageSize;
-  // The first change to a page since the last commit keeps its bytes on disk.
-  if (at < committedSize_ && !committedPages_.count(n))
-    committedPages_.emplace(n, data_.substr(at, kPageSize));
-  if (changing_ && at < sizeBeforeChange_ && !pagesBeforeChange_.count(n)) {
-    pagesBeforeChange_.emplace(n, data_.substr(at, kPageSize));
-  }
-  return reinterpret_cast<unsigned char*>(data_.data()) + static_cast<std::size_t>(n) * kPageSize;
 }
 
 bool Database::IsZeroPage(uint32_t n) const {
@@ -114,10 +111,7 @@ uint32_t Database::AllocatePage(uint8_t type, uint32_t owner, uint32_t after) {
     // commit cut short wrote before the maps that list it.
     if (use == PageUse::kUnused && n == 0 && f > after && IsZeroPage(f)) n = f;
   }
-  if (n == 0) {
-    n = PageCount();
-    data_.append(kPageSize, '\0');
-  }
+  if (n == 0) n = AppendPage();
   InitPage(MutablePage(n), type, owner);
   if (!MapSet(fmt::kGlobalMap, n, false)) return 0;
   return n;
@@ -152,8 +146,7 @@ bool Database::MapSet(uint32_t pointer, uint32_t page, bool on) {
     // The inline bitmap cannot reach the page: turn the row into references to map pages.
     std::vector<bool> old(bits);
     for (uint32_t b = 0; b < bits; ++b) old[b] = (row[5 + b / 8] >> (b % 8)) & 1;
-    const uint32_t mapPage = PageCount();
-    data_.append(kPageSize, '\0');
+    const uint32_t mapPage = AppendPage();
     holder = MutablePage(pointer >> 8);
     row = holder + begin;
     unsigned char* m = MutablePage(mapPage);
@@ -179,8 +172,7 @@ bool Database::MapSet(uint32_t pointer, uint32_t page, bool on) {
   uint32_t mapPage = U32(row + 1 + 4 * k);
   if (mapPage == 0) {
     if (on == outside) return true;
-    mapPage = PageCount();
-    data_.append(kPageSize, '\0');
+    mapPage = AppendPage();
     unsigned char* m = MutablePage(mapPage);
     InitPage(m, fmt::kPageUsageMap, 0);
     if (outside) std::memset(m + 4, 0xFF, kPageSize - 4);
@@ -370,17 +362,30 @@ std::optional<int64_t> Database::Insert(TableDef& t, Row row) {
   uint32_t target = 0, last = 0;
   for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
     const unsigned char* p = Page(*it);
+    if (!p) return undo();
     if (p[0] != fmt::kPageData || U32(p + fmt::kDataOwner) != t.page) continue;
     last = *it;
     if (U16(p + fmt::kDataFree) >= need && U16(p + fmt::kDataRows) < fmt::kMaxRowsPerPage) target = *it;
     break;
   }
   if (target == 0) {
-    for (uint32_t n : owned) {
+    // A delete lists its page in the table's free-space map. Only those pages
+    // are looked at, and one found without a deleted row leaves the map, so
+    // that an insert into a large table reads few of its pages.
+    std::vector<uint32_t> roomy;
+    const std::string error = error_;
+    if (!MapPages(t.freeMap, roomy)) roomy.clear();
+    error_ = error;
+    for (uint32_t n : roomy) {
+      if (!std::binary_search(owned.begin(), owned.end(), n)) continue;
       const unsigned char* p = Page(n);
+      if (!p) return undo();
       if (p[0] != fmt::kPageData || U32(p + fmt::kDataOwner) != t.page) continue;
       const std::optional<unsigned> slot = PutIntoDeletedSlot(n, *bytes);
-      if (!slot) continue;
+      if (!slot) {
+        if (!HasDeletedRow(p) && !MapSet(t.freeMap, n, false)) return undo();
+        continue;
+      }
       const RowId id{n, static_cast<uint8_t>(*slot)};
       if (!ChangeIndexes(t, row, id, true)) return undo();
       ++t.rowCount;

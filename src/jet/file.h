@@ -46,6 +46,8 @@ class DbFile {
 
   bool Size(uint64_t& out);
   bool ReadAll(Bytes& out);
+  // Exactly `size` bytes from `offset`; false when the file ends before them.
+  bool ReadAt(uint64_t offset, char* data, std::size_t size);
   bool WriteAt(uint64_t offset, const char* data, std::size_t size);
   // Data reaches the disk before this returns true.
   bool Flush();
@@ -64,6 +66,7 @@ class DbFile {
   static bool RenameOnDisk(const std::filesystem::path& from, const std::filesystem::path& to);
   bool SizeOnDisk(uint64_t& out);
   bool ReadOnDisk(Bytes& out);
+  bool ReadAtOnDisk(uint64_t offset, char* data, std::size_t size);
   bool WriteOnDisk(uint64_t offset, const char* data, std::size_t size);
   bool FlushOnDisk();
   bool ResizeOnDisk(uint64_t size);

@@ -107,6 +107,14 @@ bool DbFile::ReadAll(Bytes& out) {
   return true;
 }
 
+bool DbFile::ReadAt(uint64_t offset, char* data, std::size_t size) {
+  if (!inMemory_) return ReadAtOnDisk(offset, data, size);
+  const Bytes* bytes = InMemory();
+  if (!bytes || offset > bytes->size() || bytes->size() - offset < size) return false;
+  std::memcpy(data, bytes->data() + offset, size);
+  return true;
+}
+
 bool DbFile::WriteAt(uint64_t offset, const char* data, std::size_t size) {
   if (!BeforeOperation()) return false;
   if (!inMemory_) return WriteOnDisk(offset, data, size);

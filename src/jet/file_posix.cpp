@@ -58,6 +58,18 @@ bool DbFile::ReadOnDisk(Bytes& out) {
   return true;
 }
 
+bool DbFile::ReadAtOnDisk(uint64_t offset, char* data, std::size_t size) {
+  const int fd = static_cast<int>(handle_);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 bool DbFile::WriteOnDisk(uint64_t offset, const char* data, std::size_t size) {
   const int fd = static_cast<int>(handle_);
   std::size_t done = 0;

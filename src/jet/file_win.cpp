@@ -50,7 +50,23 @@ bool DbFile::ReadOnDisk(Bytes& out) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(done);
     DWORD n = 0;
-    if (!::ReadFile(h, out.data() + done, static_cast<DWORD>(out.size() - done), &n, &at) || n == 0) return false;
+    if (!::ReadFile(h, out.data() + done, static_cast<DWORD>(out.size() - done), &n, &at) || n == 0)
+      return false;
+    done += n;
+  }
+  return true;
+}
+
+bool DbFile::ReadAtOnDisk(uint64_t offset, char* data, std::size_t size) {
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  std::size_t done = 0;
+  while (done < size) {
+    OVERLAPPED at{};
+    const uint64_t from = offset + done;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    DWORD n = 0;
+    if (!::ReadFile(h, data + done, static_cast<DWORD>(size - done), &n, &at) || n == 0) return false;
     done += n;
   }
   return true;

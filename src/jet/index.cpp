@@ -65,14 +65,8 @@ unsigned EntriesSize(const std::vector<Bytes>& entries) {
 
 }  // namespace
 
-bool Database::InsertIntoLeaf(const RealIndex& index, const Bytes& entry, std::size_t keySize, bool& duplicate) {
-  duplicate = false;
-  struct Step {
-    uint32_t page;
-    std::vector<Bytes> entries;
-    std::size_t chosen;
-  };
-  std::vector<Step> path;
+bool Database::FindLeaf(const RealIndex& index, const Bytes& entry, std::vector<IndexStep>& path) {
+  path.clear();
   std::set<uint32_t> seen;
   uint32_t n = index.rootPage;
   while (true) {
@@ -81,29 +75,8 @@ bool Database::InsertIntoLeaf(const RealIndex& index, const Bytes& entry, std::s
     std::vector<Bytes> here;
     if (!PageEntries(p, here)) return false;
     if (p[0] == fmt::kPageIndexLeaf) {
-      const auto at = std::lower_bound(here.begin(), here.end(), entry) - here.begin();
-      const bool atEnd = static_cast<std::size_t>(at) == here.size();
-      if (index.flags & kIndexUnique) {
-        // Equal keys sort next to each other, possibly on the neighbouring leaves.
-        auto same = [&](const Bytes& e) { return e.size() == entry.size() && e.compare(0, keySize, entry, 0, keySize) == 0; };
-        if ((at == 0 && U32(p + fmt::kIndexPrev) != 0) || (atEnd && U32(p + fmt::kIndexNext) != 0)) return false;
-        if ((at > 0 && same(here[at - 1])) || (!atEnd && same(here[at]))) {
-          duplicate = true;
-          return false;
-        }
-      }
-      here.insert(here.begin() + at, entry);
-      if (EntriesSize(here) > fmt::kIndexSpace || EntriesSize(here) >= kMaxEntryBits) return false;
-      // A new last entry of the leaf becomes the key of its parents' entries.
-      bool newLast = atEnd;
-      for (auto it = path.rbegin(); it != path.rend() && newLast; ++it) {
-        Bytes& e = it->entries[it->chosen];
-        e = entry + e.substr(e.size() - kChildSize);
-        if (EntriesSize(it->entries) > fmt::kIndexSpace || EntriesSize(it->entries) >= kMaxEntryBits) return false;
-        newLast = it->chosen + 1 == it->entries.size();
-      }
-      PutEntries(MutablePage(n), here);
-      for (const Step& step : path) PutEntries(MutablePage(step.page), step.entries);
+      const std::size_t at = std::lower_bound(here.begin(), here.end(), entry) - here.begin();
+      path.push_back({n, std::move(here), at});
       return true;
     }
     if (p[0] != fmt::kPageIndexNode || U32(p + fmt::kIndexTail) != 0 || here.empty()) return false;
@@ -115,10 +88,79 @@ bool Database::InsertIntoLeaf(const RealIndex& index, const Bytes& entry, std::s
         break;
       }
     }
-    const uint32_t child = BE32(reinterpret_cast<const unsigned char*>(here[chosen].data()) + here[chosen].size() - kChildSize);
+    const uint32_t child =
+        BE32(reinterpret_cast<const unsigned char*>(here[chosen].data()) + here[chosen].size() - kChildSize);
     path.push_back({n, std::move(here), chosen});
     n = child;
   }
+}
+
+bool Database::PutPath(std::vector<IndexStep>& path, bool lastChanged) {
+  const Bytes& last = path.back().entries.back();
+  if (EntriesSize(path.back().entries) > fmt::kIndexSpace ||
+      EntriesSize(path.back().entries) >= kMaxEntryBits)
+    return false;
+  // A new last entry of a page becomes the key of its parents' entries.
+  for (auto it = path.rbegin() + 1; it != path.rend() && lastChanged; ++it) {
+    Bytes& e = it->entries[it->chosen];
+    e = last + e.substr(e.size() - kChildSize);
+    if (EntriesSize(it->entries) > fmt::kIndexSpace || EntriesSize(it->entries) >= kMaxEntryBits)
+      return false;
+    lastChanged = it->chosen + 1 == it->entries.size();
+  }
+  for (const IndexStep& step : path) PutEntries(MutablePage(step.page), step.entries);
+  return true;
+}
+
+bool Database::InsertIntoLeaf(const RealIndex& index, const Bytes& entry, std::size_t keySize,
+                              bool& duplicate) {
+  duplicate = false;
+  std::vector<IndexStep> path;
+  if (!FindLeaf(index, entry, path)) return false;
+  const unsigned char* p = Page(path.back().page);
+  std::vector<Bytes>& here = path.back().entries;
+  const std::size_t at = path.back().chosen;
+  const bool atEnd = at == here.size();
+  if (index.flags & kIndexUnique) {
+    // Equal keys sort next to each other, possibly on the neighbouring leaves.
+    auto same = [&](const Bytes& e) {
+      return e.size() == entry.size() && e.compare(0, keySize, entry, 0, keySize) == 0;
+    };
+    if ((at == 0 && U32(p + fmt::kIndexPrev) != 0) || (atEnd && U32(p + fmt::kIndexNext) != 0)) return false;
+    if ((at > 0 && same(here[at - 1])) || (!atEnd && same(here[at]))) {
+      duplicate = true;
+      return false;
+    }
+  }
+  here.insert(here.begin() + static_cast<std::ptrdiff_t>(at), entry);
+  return PutPath(path, atEnd);
+}
+
+bool Database::RemoveFromLeaf(const RealIndex& index, const Bytes& entry) {
+  std::vector<IndexStep> path;
+  if (!FindLeaf(index, entry, path)) return false;
+  std::vector<Bytes>& here = path.back().entries;
+  const std::size_t at = path.back().chosen;
+  // An emptied leaf leaves the index: that is a rewrite.
+  if (at >= here.size() || here[at] != entry || here.size() == 1) return false;
+  here.erase(here.begin() + static_cast<std::ptrdiff_t>(at));
+  return PutPath(path, at == here.size());
+}
+
+std::optional<RowId> Database::IndexedRow(const TableDef& table, int column, const Value& value) {
+  for (const RealIndex& index : table.realIndexes) {
+    if (index.columns.size() != 1 || index.columns[0].number != table.columns[column].number) continue;
+    const auto key = EncodeKeyPart(table.columns[column], value, index.columns[0].ascending);
+    std::vector<IndexStep> path;
+    if (!key || !FindLeaf(index, *key, path)) continue;
+    const IndexStep& leaf = path.back();
+    if (leaf.chosen >= leaf.entries.size()) continue;
+    const Bytes& e = leaf.entries[leaf.chosen];
+    if (e.size() != key->size() + kPointerSize || e.compare(0, key->size(), *key) != 0) continue;
+    const auto* tail = reinterpret_cast<const unsigned char*>(e.data()) + key->size();
+    return RowId{BE24(tail), tail[3]};
+  }
+  return std::nullopt;
 }
 
 std::optional<int64_t> Database::LargestIndexedValue(const TableDef& table, uint16_t columnNumber) {
@@ -314,6 +356,8 @@ bool Database::ChangeIndexes(TableDef& table, const Row& row, RowId id, bool add
       bool duplicate = false;
       if (InsertIntoLeaf(index, entry, key->size(), duplicate)) continue;
       if (duplicate) return Fail("duplicate value in a unique index");
+    } else if (RemoveFromLeaf(index, entry)) {
+      continue;
     }
     std::vector<Bytes> entries;
     std::vector<uint32_t> pages;

@@ -48,9 +48,10 @@ TEST_F(FavoritesStore, TemplateIsWrittenOnceAndNeverReplaced) {
   EXPECT_EQ(ReadFavorites(db_)->size(), 1u) << "the existing database was kept";
 }
 
-// A database larger than the memory the program can have: every operation
+// A database larger than the memory the program can have still works: an
+// operation reads only the pages it needs. One that cannot have even a page
 // fails as on a file it cannot open, and nothing is thrown at the caller.
-TEST_F(FavoritesStore, ADatabaseTooLargeForMemoryFailsQuietly) {
+TEST_F(FavoritesStore, ADatabaseLargerThanMemoryIsReadPageByPageAndFailsQuietlyWithoutMemory) {
   ASSERT_TRUE(WriteFavoritesTemplate(db_));
   ASSERT_TRUE(StoreFavorite(db_, "a", "1", "h"));
   // Free pages past the end: a whole database of 64 MB.
@@ -59,6 +60,12 @@ TEST_F(FavoritesStore, ADatabaseTooLargeForMemoryFailsQuietly) {
   struct Unlimited {
     ~Unlimited() { vexo::test::FailAllocationsAbove(0); }
   } unlimited;
+  EXPECT_EQ(StoreFavorite(db_, "b", "2", "h"), 2);
+  EXPECT_TRUE(RemoveFavorite(db_, 2));
+  auto read = ReadFavorites(db_);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->size(), 1u);
+  vexo::test::FailAllocationsAbove(1024);
   EXPECT_FALSE(ReadFavorites(db_));
   EXPECT_FALSE(StoreFavorite(db_, "b", "2", "h"));
   EXPECT_FALSE(RemoveFavorite(db_, 1));

@@ -227,5 +227,31 @@ TEST(JetDamage, AnOversizedFileIsRefusedUnread) {
   EXPECT_EQ(std::filesystem::file_size(StaleUndoPath(file)), kHuge);
 }
 
+// A row is found through an index on its column, but an index entry that
+// points at another row (a damaged index) never makes it the one found: the
+// row must hold the value, else the table is read for it.
+TEST(JetDamage, AnIndexEntryThatPointsAtAnotherRowIsNotTrusted) {
+  Bytes bytes = FilledTemplate();
+  auto db = Database::FromBytes(bytes, nullptr);
+  auto sc = db->FindTable(u"sc");
+  ASSERT_TRUE(sc);
+  ASSERT_FALSE(sc->realIndexes.empty());
+  // Each index of sc is one leaf of two entries: the key of an ID (5 bytes),
+  // then the row's place (4 bytes). The two rows' places change hands.
+  for (const RealIndex& index : sc->realIndexes) {
+    char* entries = bytes.data() + static_cast<std::size_t>(index.rootPage) * kPageSize + fmt::kIndexEntries;
+    std::swap_ranges(entries + 5, entries + 9, entries + 14);
+  }
+  auto damaged = Database::FromBytes(bytes, nullptr);
+  ASSERT_TRUE(damaged);
+  auto table = damaged->FindTable(u"sc");
+  ASSERT_TRUE(table);
+  for (const auto& [id, name] : {std::pair<int, std::u16string>{1, u"first"}, {2, u"第二"}}) {
+    auto found = damaged->FindRow(*table, 0, Value::Int(id));
+    ASSERT_TRUE(found) << id;
+    EXPECT_EQ(found->second[1].text, name) << id;
+  }
+}
+
 }  // namespace
 }  // namespace vexo::jet
