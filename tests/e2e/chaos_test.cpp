@@ -364,6 +364,7 @@ TEST_F(Chaos, NoCrashHangLossOrStuckPromptUnderFaultsAndKills) {
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
   RoundTally total;
   std::vector<Reading> readings;      // the counts, each life of the client from round 0
+  std::vector<Reading> chart;         // every reading of the run, by its round
   std::vector<std::string> flatness;  // what grew, life by life
   int life = 0, lifeStart = 0, kills = 0;
   const ULONGLONG started = GetTickCount64();
@@ -396,6 +397,8 @@ TEST_F(Chaos, NoCrashHangLossOrStuckPromptUnderFaultsAndKills) {
     if (client_.Running()) {
       reading = Read(round - lifeStart);
       readings.push_back(reading);
+      chart.push_back(reading);
+      chart.back().round = round;
     } else {
       reading.values.assign(kColumns.size(), -1);
     }
@@ -427,10 +430,8 @@ TEST_F(Chaos, NoCrashHangLossOrStuckPromptUnderFaultsAndKills) {
     total.missed += tally_.missed;
     total.longestMs = std::max(total.longestMs, tally_.longestMs);
   }
-  std::vector<Reading> chart = readings;
   endLife();
-  EXPECT_TRUE(
-      DrawChart(chart, std::min(5, static_cast<int>(chart.size()) - 1), table_->FolderPath() / "chaos.png"));
+  EXPECT_TRUE(DrawChart(chart, std::min(5, rounds), table_->FolderPath() / "chaos.png"));
   probe_.Forget();
   ASSERT_NO_FATAL_FAILURE(CloseClient());
 
