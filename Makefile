@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps release test test-linux test-asan test-tsan test-windows fuzz-smoke fuzz-long run bench bench-windows bench-startup soak clean
+.PHONY: all deps release test test-linux test-asan test-tsan test-windows fuzz-smoke fuzz-long run bench bench-windows bench-startup soak chaos clean
 
 all: deps
 	cmake --preset linux && cmake --build --preset linux -j$(JOBS)
@@ -55,12 +55,24 @@ fuzz-long:
 # The real vexo.exe under Wine through ROUNDS rounds of use against the
 # sandbox, with its memory, threads, files, sockets, windows and its own GDI,
 # USER, WinINet and COM counts read every 25 rounds: the table and the chart
-# in build/soak/ (soak.txt, soak.png). `make test` runs 30 rounds of it.
+# in build/soak/ (soak.txt, soak.png).
 ROUNDS ?= 300
 soak: deps
 	cmake --preset linux >/dev/null && cmake --build --preset linux -j$(JOBS) --target vexo-sandbox
 	cmake --preset windows >/dev/null && cmake --build --preset windows -j$(JOBS) --target vexo soak_e2e_test http_trust_ca
 	VEXO_SOAK_ROUNDS=$(ROUNDS) VEXO_SOAK_EVERY=25 tools/wine/test.sh -R '^soak_e2e_test$$' -V
+
+# The same rounds with a seeded fifth of every service's answers faulty and
+# the client killed every 20 rounds (chaos_test.cpp): a row a round in
+# build/chaos/chaos.txt, the chart in chaos.png, and the sum as the last line.
+# `make test` runs 30 rounds of it with two kills.
+SEED ?= 1
+chaos: deps
+	cmake --preset linux >/dev/null && cmake --build --preset linux -j$(JOBS) --target vexo-sandbox
+	cmake --preset windows >/dev/null && cmake --build --preset windows -j$(JOBS) --target vexo chaos_e2e_test http_trust_ca
+	@status=0; VEXO_CHAOS_ROUNDS=$(ROUNDS) VEXO_CHAOS_SEED=$(SEED) VEXO_CHAOS_KILL_EVERY=20 VEXO_CHAOS_STRICT_MS=250 \
+	  tools/wine/test.sh -R '^chaos_e2e_test$$' -V || status=1; \
+	tail -n 1 build/chaos/chaos.txt; exit $$status
 
 # Builds vexo.exe for the sandbox profile, starts the sandbox services and the
 # client under Wine (on Xvfb when there is no display); screenshot in build/.

@@ -9,9 +9,11 @@ if(WIN32 AND TARGET vexo AND TARGET vexo_form)
       SOURCES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${source}
               ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/client_process.cpp
               ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/client_window.cpp
+              ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/client_readings.cpp
+              ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/answer_probe.cpp
               ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/sandbox_log.cpp
               ${VEXO_ROOT}/tests/windows/screen/screen_capture.cpp
-      LIBS vexo_form vexo_hosts vexo_ui_headless vexo_platform vexo_web comctl32 wininet gdiplus
+      LIBS vexo_form vexo_hosts vexo_ui_headless vexo_platform vexo_web vexo_favorites comctl32 wininet gdiplus
       TIMEOUT ${timeout}
       WINDOWS_ONLY)
     add_dependencies(${name} vexo)
@@ -26,7 +28,10 @@ if(WIN32 AND TARGET vexo AND TARGET vexo_form)
   endfunction()
 
   vexo_add_client_test(client_e2e_test client_e2e_test.cpp 600 e2e)
-  # Rounds of use with what the client holds read every few rounds: 30
-  # rounds here, `make soak` runs 300.
+  # Rounds of use with what the client holds read every few rounds: `make
+  # soak` only (skipped without VEXO_SOAK_ROUNDS).
   vexo_add_client_test(soak_e2e_test soak_test.cpp 7200 "e2e;soak")
+  # The same rounds against a sandbox that answers with faults, the client
+  # killed now and then: 30 rounds and two kills here, `make chaos` 300.
+  vexo_add_client_test(chaos_e2e_test chaos_test.cpp 43200 "e2e;chaos")
 endif()

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "sandbox/fault_answers.h"
 #include "sandbox/lab_routes.h"
 #include "sandbox/services.h"
 #include "sandbox/test_ca.h"
@@ -48,6 +49,8 @@ std::string PathOf(const std::string& path) {
 
 // The log number of the request this server thread is answering.
 thread_local std::uint64_t pendingBody = 0;
+// The fault drawn for that request, for the part of it done on its answer.
+thread_local Fault pendingFault;
 
 // The library's own options add SO_REUSEPORT, with which a second sandbox
 // binds the same ports without error and the two split the connections.
@@ -105,6 +108,12 @@ bool Sandbox::Start() {
     server.set_pre_routing_handler([this, s](const httplib::Request& req, httplib::Response& res) {
       // Logged on arrival, to keep the order; the body is not read yet.
       pendingBody = log_.Add({s->Name(), req.method, req.target, HeaderLines(req.headers), req.body});
+      pendingFault = {};
+      if (const int percent = s->SettingNumber(kFaultPercentKey); percent > 0)
+        pendingFault =
+            faults_.Next(s->Name(), static_cast<std::uint64_t>(s->SettingNumber(kFaultSeedKey)), percent);
+      if (ApplyBeforeRoute(pendingFault, req, res, stopping_))
+        return httplib::Server::HandlerResponse::Handled;
       // A slow service: every answer of it comes this late ("delay_ms"),
       // bounded so that a test's server thread never sleeps for long.
       if (const int delay = s->SettingNumber(kDelayKey); delay > 0)
@@ -118,9 +127,11 @@ bool Sandbox::Start() {
     });
     // Runs before the answer goes out, on the thread that logged the
     // request, with the body read (empty for a scripted answer: never read).
-    server.set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+    server.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       if (!req.body.empty() && pendingBody != 0) log_.SetBody(pendingBody, req.body);
       pendingBody = 0;
+      ApplyToAnswer(pendingFault, res);
+      pendingFault = {};
     });
     service->AddRoutes(server);
     AddLabRoutes(server, stopping_);
@@ -185,6 +196,7 @@ Service* Sandbox::Find(std::string_view service) const {
 void Sandbox::Reset() {
   log_.Clear();
   scripts_.Clear();
+  faults_.Reset();
   for (const auto& s : services_) s->Reset();
 }
 
@@ -222,6 +234,19 @@ void Sandbox::AddAdminRoutes() {
     }
     s->Set(req.get_param_value("key"), req.get_param_value("value"));
     res.set_content("ok", "text/plain");
+  });
+  // /admin/faults?seed=S&percent=P: that share of every service's answers
+  // faulty, drawn from the seed, the answers numbered from 0 again (percent 0:
+  // none). Answers the faults given so far (faults.h: FaultPlan::Report).
+  admin.Get("/admin/faults", [this](const httplib::Request& req, httplib::Response& res) {
+    if (req.has_param("percent")) {
+      for (const auto& s : services_) {
+        s->Set(kFaultSeedKey, req.get_param_value("seed"));
+        s->Set(kFaultPercentKey, req.get_param_value("percent"));
+      }
+      faults_.Reset();
+    }
+    res.set_content(faults_.Report(), "text/plain");
   });
   // POST /admin/script?service=S&path=/p&status=200&times=1&header=Name:%20value ; body = the answer's body
   admin.Post("/admin/script", [this](const httplib::Request& req, httplib::Response& res) {

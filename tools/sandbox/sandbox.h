@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "sandbox/faults.h"
 #include "sandbox/hostile_lab.h"
 #include "sandbox/request_log.h"
 #include "sandbox/scripts.h"
@@ -52,6 +53,7 @@ class Sandbox {
   Service* Find(std::string_view service) const;
   RequestLog& Log() { return log_; }
   Scripts& Scripted() { return scripts_; }
+  FaultPlan& Faults() { return faults_; }
   // Forgets requests, scripts and every service's state.
   void Reset();
 
@@ -70,6 +72,7 @@ class Sandbox {
   std::filesystem::path caFile_;
   RequestLog log_;
   Scripts scripts_;
+  FaultPlan faults_;
   std::atomic<bool> stopping_{false};
 };
 

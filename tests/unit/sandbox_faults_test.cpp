@@ -1,0 +1,147 @@
+// The sandbox's faults: which answers get one is fixed by the seed, about
+// the share asked for, every kind drawn; and each kind does to a live answer
+// what it names.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+
+#include "sandbox/sandbox.h"
+
+namespace vexo::sandbox {
+namespace {
+
+TEST(FaultDraw, TheSeedFixesTheFaultsAndTheShareIsAboutTheOneAsked) {
+  constexpr int kAnswers = 20000;
+  std::map<FaultKind, int> kinds;
+  int faults = 0, differ = 0;
+  for (int i = 0; i < kAnswers; ++i) {
+    const Fault fault = FaultFor(7, "cloud-api", i, 20);
+    const Fault again = FaultFor(7, "cloud-api", i, 20);
+    ASSERT_EQ(fault.kind, again.kind) << i;
+    ASSERT_EQ(fault.delayMs, again.delayMs) << i;
+    if (fault.kind != FaultKind::kNone) ++faults;
+    ++kinds[fault.kind];
+    if (fault.kind == FaultKind::kDelay) {
+      EXPECT_GE(fault.delayMs, 500);
+      EXPECT_LE(fault.delayMs, 3000);
+    }
+    if (FaultFor(8, "cloud-api", i, 20).kind != fault.kind) ++differ;
+    if (FaultFor(7, "passport", i, 20).kind != fault.kind) ++differ;
+    EXPECT_EQ(FaultFor(7, "cloud-api", i, 0).kind, FaultKind::kNone);
+  }
+  EXPECT_NEAR(faults, kAnswers / 5, kAnswers / 50);
+  for (int k = 1; k < kFaultKinds; ++k) EXPECT_GT(kinds[static_cast<FaultKind>(k)], 50) << k;
+  EXPECT_GT(differ, kAnswers / 5) << "another seed or service draws the same faults";
+  EXPECT_EQ(FaultFor(7, "cloud-api", 3, 100).kind == FaultKind::kNone, false);
+}
+
+TEST(FaultDraw, GarbageAndOtherEncoding) {
+  const std::string garbage = GarbageBytes(256, 42);
+  EXPECT_EQ(garbage.size(), 256u);
+  EXPECT_EQ(garbage, GarbageBytes(256, 42));
+  EXPECT_NE(garbage, GarbageBytes(256, 43));
+  EXPECT_EQ(InOtherEncoding("{\"a\"}"), std::string("\xFF\xFE{\0\"\0a\0\"\0}\0", 12));
+}
+
+class SandboxFaults : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sandbox.Start()); }
+  void TearDown() override { sandbox.Stop(); }
+
+  std::string Admin(const std::string& target) {
+    httplib::Client client("127.0.0.1", sandbox.AdminPort());
+    const auto answer = client.Get(target.c_str());
+    return answer ? answer->body : "<no answer>";
+  }
+
+  Sandbox sandbox{SandboxOptions{.fixedPorts = false, .caDir = {}}};
+};
+
+// Every answer faulty: each of the notice's answers does what the draw for
+// its number says, and the admin port counts them.
+TEST_F(SandboxFaults, EachKindDoesToTheAnswerWhatItNames) {
+  constexpr std::uint64_t kSeed = 11;
+  ASSERT_EQ(Admin("/admin/faults?seed=11&percent=100"), "0\n");
+  const std::string page = [&] {
+    sandbox.Find("notice")->Set(kFaultPercentKey, "0");
+    httplib::Client client("127.0.0.1", sandbox.Port("notice"));
+    const auto answer = client.Get("/SOFT/Main.html");
+    sandbox.Find("notice")->Set(kFaultPercentKey, "100");
+    return answer ? answer->body : "";
+  }();
+  ASSERT_FALSE(page.empty());
+  std::map<FaultKind, int> seen;
+  int index = 0;
+  for (; seen.size() < kFaultKinds - 1 && index < 200; ++index) {
+    const Fault fault = FaultFor(kSeed, "notice", index, 100);
+    ++seen[fault.kind];
+    httplib::Client client("127.0.0.1", sandbox.Port("notice"));
+    client.set_read_timeout(std::chrono::seconds(fault.kind == FaultKind::kSilence ? 1 : 10));
+    std::string received;
+    size_t announced = 0;
+    const auto started = std::chrono::steady_clock::now();
+    const auto answer = client.Get(
+        "/SOFT/Main.html", httplib::Headers{},
+        [&](const httplib::Response& res) {
+          announced = res.get_header_value<size_t>("Content-Length");
+          return true;
+        },
+        [&](const char* data, size_t size) {
+          received.append(data, size);
+          return received.size() < 1024 * 1024;  // enough to tell an oversize body
+        });
+    const auto took = std::chrono::steady_clock::now() - started;
+    const std::string what = std::string(FaultName(fault.kind)) + " at answer " + std::to_string(index);
+    switch (fault.kind) {
+      case FaultKind::kReset:
+      case FaultKind::kSilence:
+        EXPECT_FALSE(answer) << what;
+        EXPECT_TRUE(received.empty()) << what;
+        break;
+      case FaultKind::kStatus500:
+      case FaultKind::kStatus503:
+        ASSERT_TRUE(answer) << what;
+        EXPECT_EQ(answer->status, fault.kind == FaultKind::kStatus500 ? 500 : 503) << what;
+        break;
+      case FaultKind::kCutHalf:
+        EXPECT_FALSE(answer) << what;
+        EXPECT_EQ(announced, page.size()) << what;
+        EXPECT_EQ(received, page.substr(0, page.size() / 2)) << what;
+        break;
+      case FaultKind::kGarbage:
+        ASSERT_TRUE(answer) << what;
+        EXPECT_EQ(received, GarbageBytes(page.size(), fault.draw)) << what;
+        break;
+      case FaultKind::kOtherEncoding:
+        ASSERT_TRUE(answer) << what;
+        EXPECT_EQ(received, InOtherEncoding(page)) << what;
+        break;
+      case FaultKind::kOversize:
+        EXPECT_EQ(announced, kOversizeBytes) << what;
+        EXPECT_GE(received.size(), 1024u * 1024) << what;
+        break;
+      case FaultKind::kDelay:
+        ASSERT_TRUE(answer) << what;
+        EXPECT_EQ(received, page) << what;
+        EXPECT_GE(took, std::chrono::milliseconds(fault.delayMs)) << what;
+        break;
+      case FaultKind::kNone:
+        ADD_FAILURE() << "no fault at " << what;
+        break;
+    }
+  }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kFaultKinds - 1)) << "not every kind came in 200 answers";
+  EXPECT_EQ(Admin("/admin/faults").substr(0, Admin("/admin/faults").find('\n')), std::to_string(index));
+  // Turned off, the answers are whole again.
+  ASSERT_EQ(Admin("/admin/faults?seed=11&percent=0"), "0\n");
+  httplib::Client client("127.0.0.1", sandbox.Port("notice"));
+  const auto answer = client.Get("/SOFT/Main.html");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->body, page);
+}
+
+}  // namespace
+}  // namespace vexo::sandbox
