@@ -43,10 +43,10 @@ class FormTable : public ::testing::Test {
   void SetUp() override {
     hl::Reset();
     ASSERT_TRUE(ui::InitWindowThread());
-    ui::WindowSpec spec;
-    spec.name = "small";
-    spec.place = {0, 0, 200, 200};
-    ASSERT_TRUE(form.window.Create(spec));
+    ui::WindowSpec small;
+    small.name = "small";
+    small.place = {0, 0, 200, 200};
+    ASSERT_TRUE(form.window.Create(small));
   }
   void TearDown() override { hl::Reset(); }
 
