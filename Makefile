@@ -65,7 +65,8 @@ soak: deps
 # The same rounds with a seeded fifth of every service's answers faulty and
 # the client killed every 20 rounds (chaos_test.cpp): a row a round in
 # build/chaos/chaos.txt, the chart in chaos.png, and the sum as the last line.
-# `make test` runs 30 rounds of it with two kills.
+# `make test` runs 16 rounds of it with two kills (a round of faults takes
+# several times a plain one: the silences wait out the deadlines).
 SEED ?= 1
 chaos: deps
 	cmake --preset linux >/dev/null && cmake --build --preset linux -j$(JOBS) --target vexo-sandbox

@@ -17,8 +17,8 @@
 //            still waiting on a silent server);
 // and the soak's counts (client_readings.h), which stay flat in each life
 // of the client after its first rounds.
-//   VEXO_CHAOS_ROUNDS (default 30), VEXO_CHAOS_SEED (default 1),
-//   VEXO_CHAOS_KILL_EVERY (default 15): a kill in every so many rounds,
+//   VEXO_CHAOS_ROUNDS (default 16), VEXO_CHAOS_SEED (default 1),
+//   VEXO_CHAOS_KILL_EVERY (default 8): a kill in every so many rounds,
 //   VEXO_CHAOS_STRICT_MS (default 1000): the longest unanswered time allowed.
 // The table goes to build/chaos/chaos.txt (one row a round), the counts'
 // chart to build/chaos/chaos.png; the last line sums the run up.
@@ -345,8 +345,8 @@ class Chaos : public LongRun {
 };
 
 TEST_F(Chaos, NoCrashHangLossOrStuckPromptUnderFaultsAndKills) {
-  const int rounds = EnvNumber("VEXO_CHAOS_ROUNDS", 30), seed = EnvNumber("VEXO_CHAOS_SEED", 1);
-  const int killEvery = EnvNumber("VEXO_CHAOS_KILL_EVERY", 15);
+  const int rounds = EnvNumber("VEXO_CHAOS_ROUNDS", 16), seed = EnvNumber("VEXO_CHAOS_SEED", 1);
+  const int killEvery = EnvNumber("VEXO_CHAOS_KILL_EVERY", 8);
   const int strictMs = EnvNumber("VEXO_CHAOS_STRICT_MS", 1000);
   ASSERT_NO_FATAL_FAILURE(PrepareCloud());
   // A faulty answer counts as a failed login: no captcha after a few.

@@ -60,8 +60,11 @@ class ClientEndToEnd : public ::testing::Test {
     platform::DeleteFileAt(platform::DesktopFolder() + "\\Vexo影音盒.lnk");
   }
 
+  // The sandbox is shared with the tests that run after this one: nothing a
+  // run set there (faults, scripts, a service's settings) outlives it.
   void TearDown() override {
     client_.Kill();
+    EXPECT_EQ(Admin("/admin/reset"), "ok") << "the sandbox does not answer on its admin port";
     EXPECT_TRUE(ForgetStoredCookies()) << "cookies of the sandbox's hosts are left in the prefix";
   }
 

@@ -32,6 +32,6 @@ if(WIN32 AND TARGET vexo AND TARGET vexo_form)
   # soak` only (skipped without VEXO_SOAK_ROUNDS).
   vexo_add_client_test(soak_e2e_test soak_test.cpp 7200 "e2e;soak")
   # The same rounds against a sandbox that answers with faults, the client
-  # killed now and then: 30 rounds and two kills here, `make chaos` 300.
+  # killed now and then: 16 rounds and two kills here, `make chaos` 300.
   vexo_add_client_test(chaos_e2e_test chaos_test.cpp 43200 "e2e;chaos")
 endif()
