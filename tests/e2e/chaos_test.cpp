@@ -190,10 +190,11 @@ class Chaos : public LongRun {
     const int kills = tally_.kills;
     RoundSteps(kill, killDelay);
     roundOver = true;
-    // The steps did not reach their moment (the faults kept the results
-    // away): killed at the round's end instead.
-    if (kill != KillMoment::kNone && kill != KillMoment::kAnyTime && tally_.kills == kills) Kill();
     if (killer.joinable()) killer.join();
+    // The steps did not reach their moment (the faults kept the results
+    // away, or the round was over before the drawn time): killed at the
+    // round's end instead.
+    if (kill != KillMoment::kNone && tally_.kills == kills) Kill();
   }
 
   void RoundSteps(KillMoment kill, int killDelayMs) {
