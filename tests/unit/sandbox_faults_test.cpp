@@ -5,8 +5,10 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <future>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "sandbox/sandbox.h"
 
@@ -141,6 +143,27 @@ TEST_F(SandboxFaults, EachKindDoesToTheAnswerWhatItNames) {
   const auto answer = client.Get("/SOFT/Main.html");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->body, page);
+}
+
+// A reset is a fresh start for the next test: a silence drawn before it does
+// not go on holding its server thread (and the next test's connections
+// waiting behind it) for the rest of its time.
+TEST_F(SandboxFaults, AResetEndsTheSilencesInProgress) {
+  std::uint64_t seed = 1;
+  while (FaultFor(seed, "notice", 0, 100).kind != FaultKind::kSilence) ++seed;
+  ASSERT_EQ(Admin("/admin/faults?seed=" + std::to_string(seed) + "&percent=100"), "0\n");
+  auto silent = std::async(std::launch::async, [&] {
+    httplib::Client client("127.0.0.1", sandbox.Port("notice"));
+    client.set_read_timeout(std::chrono::seconds(20));  // well short of the silence
+    const auto answer = client.Get("/SOFT/Main.html");
+    return answer ? answer->status : -1;
+  });
+  // The request has come in and its silence begun.
+  for (int i = 0; i < 200 && Admin("/admin/faults").substr(0, 2) != "1\n"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_EQ(Admin("/admin/faults").substr(0, 2), "1\n");
+  ASSERT_EQ(Admin("/admin/reset"), "ok");
+  EXPECT_EQ(silent.get(), 200) << "the silence outlived the reset";
 }
 
 }  // namespace

@@ -53,9 +53,9 @@ void ResetConnection(const httplib::Request& req) {
   shutdown(fd, SHUT_RDWR);
 }
 
-void SleepUnlessStopping(int milliseconds, const std::atomic<bool>& stopping) {
+void SleepUnlessCutShort(int milliseconds, const std::function<bool()>& cutShort) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!stopping && std::chrono::steady_clock::now() < until)
+  while (!cutShort() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
@@ -68,17 +68,17 @@ void SetBody(httplib::Response& res, std::string body) {
 }  // namespace
 
 bool ApplyBeforeRoute(const Fault& fault, const httplib::Request& req, httplib::Response& res,
-                      const std::atomic<bool>& stopping) {
+                      const std::function<bool()>& cutShort) {
   switch (fault.kind) {
     case FaultKind::kReset:
       ResetConnection(req);
       res.status = 200;
       return true;
     case FaultKind::kSilence:
-      SleepUnlessStopping(kSilenceMs, stopping);
+      SleepUnlessCutShort(kSilenceMs, cutShort);
       return false;
     case FaultKind::kDelay:
-      SleepUnlessStopping(fault.delayMs, stopping);
+      SleepUnlessCutShort(fault.delayMs, cutShort);
       return false;
     case FaultKind::kStatus500:
     case FaultKind::kStatus503:

@@ -3,7 +3,7 @@
 // it goes out (cut, garbage, another encoding, an oversize body).
 #pragma once
 
-#include <atomic>
+#include <functional>
 
 #include "sandbox/faults.h"
 
@@ -14,10 +14,11 @@ struct Response;
 
 namespace vexo::sandbox {
 
-// True when the fault has answered in place of the route. A silence ends
-// early when `stopping` is set, so that the sandbox stops at once.
+// True when the fault has answered in place of the route. A silence or a
+// delay ends early once `cutShort` says so (the sandbox stopping, or reset
+// for the next test), so that no server thread is held past it.
 bool ApplyBeforeRoute(const Fault& fault, const httplib::Request& req, httplib::Response& res,
-                      const std::atomic<bool>& stopping);
+                      const std::function<bool()>& cutShort);
 // Changes the answer about to go out.
 void ApplyToAnswer(const Fault& fault, httplib::Response& res);
 

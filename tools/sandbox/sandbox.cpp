@@ -112,7 +112,8 @@ bool Sandbox::Start() {
       if (const int percent = s->SettingNumber(kFaultPercentKey); percent > 0)
         pendingFault =
             faults_.Next(s->Name(), static_cast<std::uint64_t>(s->SettingNumber(kFaultSeedKey)), percent);
-      if (ApplyBeforeRoute(pendingFault, req, res, stopping_))
+      const std::uint64_t resets = resets_;
+      if (ApplyBeforeRoute(pendingFault, req, res, [this, resets] { return stopping_ || resets_ != resets; }))
         return httplib::Server::HandlerResponse::Handled;
       // A slow service: every answer of it comes this late ("delay_ms"),
       // bounded so that a test's server thread never sleeps for long.
@@ -194,6 +195,7 @@ Service* Sandbox::Find(std::string_view service) const {
 }
 
 void Sandbox::Reset() {
+  ++resets_;
   log_.Clear();
   scripts_.Clear();
   faults_.Reset();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -74,6 +75,7 @@ class Sandbox {
   Scripts scripts_;
   FaultPlan faults_;
   std::atomic<bool> stopping_{false};
+  std::atomic<std::uint64_t> resets_{0};  // how many times Reset ran
 };
 
 }  // namespace vexo::sandbox
