@@ -43,50 +43,49 @@ bool DbFile::SizeOnDisk(uint64_t& out) {
   return true;
 }
 
-bool DbFile::ReadOnDisk(Bytes& out) {
-  const int fd = static_cast<int>(handle_);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size < 0) return false;
-  out.assign(static_cast<std::size_t>(st.st_size), '\0');
+namespace {
+
+// Repeats a positioned read or write until the whole span is done; a call
+// that moves nothing, or fails other than by an interruption, fails it.
+template <class Step>
+bool WholeSpan(uint64_t offset, std::size_t size, Step step) {
   std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
+  while (done < size) {
+    const ssize_t n = step(done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+}  // namespace
+
+bool DbFile::ReadOnDisk(Bytes& out) {
+  struct stat st {};
+  if (::fstat(static_cast<int>(handle_), &st) != 0 || st.st_size < 0) return false;
+  out.assign(static_cast<std::size_t>(st.st_size), '\0');
+  return ReadAtOnDisk(0, out.data(), out.size());
 }
 
 bool DbFile::ReadAtOnDisk(uint64_t offset, char* data, std::size_t size) {
   const int fd = static_cast<int>(handle_);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  return WholeSpan(offset, size,
+                   [&](std::size_t done, off_t at) { return ::pread(fd, data + done, size - done, at); });
 }
 
 bool DbFile::WriteOnDisk(uint64_t offset, const char* data, std::size_t size) {
   const int fd = static_cast<int>(handle_);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  return WholeSpan(offset, size,
+                   [&](std::size_t done, off_t at) { return ::pwrite(fd, data + done, size - done, at); });
 }
 
 namespace {
 
 // A new or removed name is on disk only once its folder is flushed too.
 bool FlushFolder(const std::filesystem::path& file) {
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  const std::filesystem::path folder =
+      file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool ok = ::fsync(fd) == 0;

@@ -40,40 +40,12 @@ bool DbFile::SizeOnDisk(uint64_t& out) {
   return true;
 }
 
-bool DbFile::ReadOnDisk(Bytes& out) {
-  HANDLE h = reinterpret_cast<HANDLE>(handle_);
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(h, &size) || size.QuadPart < 0 || size.QuadPart > 0x7FFFFFFF) return false;
-  out.assign(static_cast<std::size_t>(size.QuadPart), '\0');
-  std::size_t done = 0;
-  while (done < out.size()) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(done);
-    DWORD n = 0;
-    if (!::ReadFile(h, out.data() + done, static_cast<DWORD>(out.size() - done), &n, &at) || n == 0)
-      return false;
-    done += n;
-  }
-  return true;
-}
+namespace {
 
-bool DbFile::ReadAtOnDisk(uint64_t offset, char* data, std::size_t size) {
-  HANDLE h = reinterpret_cast<HANDLE>(handle_);
-  std::size_t done = 0;
-  while (done < size) {
-    OVERLAPPED at{};
-    const uint64_t from = offset + done;
-    at.Offset = static_cast<DWORD>(from);
-    at.OffsetHigh = static_cast<DWORD>(from >> 32);
-    DWORD n = 0;
-    if (!::ReadFile(h, data + done, static_cast<DWORD>(size - done), &n, &at) || n == 0) return false;
-    done += n;
-  }
-  return true;
-}
-
-bool DbFile::WriteOnDisk(uint64_t offset, const char* data, std::size_t size) {
-  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+// Repeats a positioned read or write until the whole span is done; a call
+// that fails or moves nothing fails it.
+template <class Step>
+bool WholeSpan(uint64_t offset, std::size_t size, Step step) {
   std::size_t done = 0;
   while (done < size) {
     OVERLAPPED at{};
@@ -81,10 +53,35 @@ bool DbFile::WriteOnDisk(uint64_t offset, const char* data, std::size_t size) {
     at.Offset = static_cast<DWORD>(pos);
     at.OffsetHigh = static_cast<DWORD>(pos >> 32);
     DWORD n = 0;
-    if (!::WriteFile(h, data + done, static_cast<DWORD>(size - done), &n, &at) || n == 0) return false;
+    if (!step(done, at, n) || n == 0) return false;
     done += n;
   }
   return true;
+}
+
+}  // namespace
+
+bool DbFile::ReadOnDisk(Bytes& out) {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size) || size.QuadPart < 0 ||
+      size.QuadPart > 0x7FFFFFFF)
+    return false;
+  out.assign(static_cast<std::size_t>(size.QuadPart), '\0');
+  return ReadAtOnDisk(0, out.data(), out.size());
+}
+
+bool DbFile::ReadAtOnDisk(uint64_t offset, char* data, std::size_t size) {
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  return WholeSpan(offset, size, [&](std::size_t done, OVERLAPPED& at, DWORD& n) {
+    return ::ReadFile(h, data + done, static_cast<DWORD>(size - done), &n, &at) != FALSE;
+  });
+}
+
+bool DbFile::WriteOnDisk(uint64_t offset, const char* data, std::size_t size) {
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  return WholeSpan(offset, size, [&](std::size_t done, OVERLAPPED& at, DWORD& n) {
+    return ::WriteFile(h, data + done, static_cast<DWORD>(size - done), &n, &at) != FALSE;
+  });
 }
 
 bool DbFile::FlushOnDisk() {
@@ -94,7 +91,8 @@ bool DbFile::FlushOnDisk() {
 bool DbFile::ResizeOnDisk(uint64_t size) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
-  return ::SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), FileEndOfFileInfo, &end, sizeof end) != 0;
+  return ::SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), FileEndOfFileInfo, &end,
+                                      sizeof end) != 0;
 }
 
 bool DbFile::RemoveOnDisk(const std::filesystem::path& path) {
