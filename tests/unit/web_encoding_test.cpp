@@ -206,6 +206,32 @@ TEST(Codepages, OnePassAsTheTwoConverters) {
   EXPECT_EQ(GbkToUtf8(all), ToNarrow(ToWide(all, platform::kCodePageGbk), platform::kCodePageUtf8));
 }
 
+// Long texts of ASCII runs of every length, pairs, lone leads, 0x80 and
+// 0xFF, cut anywhere and ending on a lead or not: the one-pass conversions,
+// which take ASCII eight bytes at a time and write a block at a time, give
+// what the two converters give, across every block and run boundary.
+TEST(Codepages, LongMixedTextsAsTheTwoConverters) {
+  const std::vector<std::string> pieces = {
+      "a",       "abcdefg",     "abcdefgh",    "abcdefghijklmnopq", B("\xC4\xE3"), B("\x81"), B("\x80"),
+      B("\xFF"), B("\xAA\xA1"), B("\x81\x7F"), B("\xA1\x40"),       B("\xFE\xFE"), "\n"};
+  std::uint32_t state = 99;
+  const auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 8; ++round) {
+    std::string text;
+    const size_t size = 1000 + next() % 90000;
+    while (text.size() < size) text += pieces[next() % pieces.size()];
+    text.resize(size - next() % 2);
+    if (round % 2 == 0) text += B("\x81");  // a lead with nothing after it
+    const WideText wide = platform::MultiByteToWide(platform::kCodePageGbk, text);
+    ASSERT_EQ(platform::MultiByteToUtf8(platform::kCodePageGbk, text),
+              platform::WideToMultiByte(platform::kCodePageUtf8, wide))
+        << "round " << round;
+    ASSERT_EQ(platform::MultiByteRoundTrip(platform::kCodePageGbk, text),
+              platform::WideToMultiByte(platform::kCodePageGbk, wide))
+        << "round " << round;
+  }
+}
+
 // The value of `count` hexadecimal digits of `s` at `from`, or -1.
 int HexDigits(const WideText& s, size_t from, size_t count) {
   if (from + count > s.size()) return -1;
