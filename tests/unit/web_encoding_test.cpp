@@ -344,6 +344,21 @@ TEST(UnescapeUnicode, EscapesAsTheStepsOneAfterTheOther) {
   }
 }
 
+// A text the plain path could take but for one zero, escape, apostrophe or
+// line break, at every place of it: the routine, which looks for these
+// sixteen bytes at a time, gives what the steps give wherever it stands.
+TEST(UnescapeUnicode, OneMarkAnywhereInPlainText) {
+  const std::string plain = B("plain text \xC4\xE3\xBA\xC3 and \xFF\x80 more words after it, and \xA1\xAF.");
+  const std::vector<std::string> marks = {
+      std::string(1, '\0'), "\\u4f60", "%41", "'", "\r\n", "\n", "\\n", "\\"};
+  for (const std::string& mark : marks) {
+    for (size_t at = 0; at <= plain.size(); ++at) {
+      const std::string text = plain.substr(0, at) + mark + plain.substr(at);
+      ASSERT_EQ(Hex(UnescapeUnicode(text)), Hex(ScriptStepByStep(text))) << Hex(text);
+    }
+  }
+}
+
 // Answers of many blocks: escapes, surrogate pairs and GBK characters
 // across every cut the routine makes, once in its one walk and once, with an
 // octal escape and line breaks in, through its parts.
