@@ -20,7 +20,7 @@ bool IsLineTerminator(char16_t c) { return c == 0x0A || c == 0x0D || c == 0x2028
 bool IsOctal(char16_t c) { return c >= u'0' && c <= u'7'; }
 bool IsDecimal(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-int Hex(char16_t c) {
+constexpr int Hex(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
@@ -287,12 +287,20 @@ std::optional<Text> ScriptResult(std::string_view text) {
   return result;
 }
 
+// Each byte's value as a hexadecimal digit, or -1: a look-up where the
+// escapes of an escaped answer take several digits each.
+constexpr auto kHexDigit = [] {
+  std::array<signed char, 256> digit{};
+  for (int b = 0; b < 256; ++b) digit[b] = static_cast<signed char>(Hex(static_cast<char16_t>(b)));
+  return digit;
+}();
+
 // The value of `count` hexadecimal digits of the text at `at`, or -1.
 int HexBytes(std::string_view text, size_t at, size_t count) {
   if (at + count > text.size()) return -1;
   int value = 0;
   for (size_t k = 0; k < count; ++k) {
-    const int h = Hex(static_cast<unsigned char>(text[at + k]));
+    const int h = kHexDigit[static_cast<unsigned char>(text[at + k])];
     if (h < 0) return -1;
     value = value * 16 + h;
   }
