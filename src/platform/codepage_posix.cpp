@@ -303,49 +303,6 @@ inline char* PutGbk(const GbkTables& t, char16_t c, char* out) {
   return out;
 }
 
-// The number of characters in GBK bytes: a lead byte with a byte after it
-// takes that byte along.
-size_t GbkLength(const unsigned char* s, size_t n) {
-  size_t pairs = 0;
-  for (size_t i = 0; i < n;) {
-    if (s[i] >= 0x81 && s[i] <= 0xFE && i + 1 < n) {
-      ++pairs;
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  return n - pairs;
-}
-
-// Decoding sizes its result exactly before it fills it: an answer's text is
-// converted whole, and a buffer twice the size it needs, filled with zeros
-// first, is memory the process takes from the system and touches for
-// nothing. (Encoding reserves the most it may write and touches only what it
-// writes: ByBlocks below.)
-std::u16string DecodeGbk(std::string_view bytes) {
-  const GbkTables& t = Gbk();
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  std::u16string out(GbkLength(s, n), u'\0');
-  size_t i = 0, o = 0;
-  char16_t* w = out.data();
-  while (i < n) {
-    // ASCII stands for itself: a run of it is widened without the tables.
-    while (i < n && s[i] < 0x80) w[o++] = s[i++];
-    if (i >= n) break;
-    const unsigned char b = s[i];
-    if (b >= 0x81 && b <= 0xFE && i + 1 < n) {
-      w[o++] = t.pair[(b - 0x81) * 256 + s[i + 1]];
-      i += 2;
-    } else {
-      w[o++] = t.single[b];
-      ++i;
-    }
-  }
-  return out;
-}
-
 // Room of many megabytes is faulted in 2 MB pages instead of 4 KB ones: a
 // fault costs far more than the bytes it maps.
 void AdviseHugePages(char* data, std::size_t size) {
@@ -369,16 +326,16 @@ void AdviseHugePages(char* data, std::size_t size) {
 // a block's characters is its own, with no test of the room left.
 constexpr std::size_t kMostPut = 512;
 
-template <class Unit, class Run>
-std::string ByBlocks(const Unit* s, size_t n, std::size_t perUnit, Run run) {
+template <class Out = std::string, class Unit, class Run>
+Out ByBlocks(const Unit* s, size_t n, std::size_t perUnit, Run run) {
   constexpr std::size_t kBlock = 16 * 1024;
-  std::string out;
+  Out out;
   out.reserve(n * perUnit);
-  AdviseHugePages(out.data(), out.capacity());
-  char block[kBlock + kMostPut];
+  AdviseHugePages(reinterpret_cast<char*>(out.data()), out.capacity() * sizeof(out[0]));
+  typename Out::value_type block[kBlock + kMostPut];
   for (size_t i = 0; i < n;) {
     const size_t stop = std::min(n, i + kBlock / perUnit);
-    char* const end = run(s, n, i, stop, block);
+    const auto* const end = run(s, n, i, stop, block);
     out.append(block, static_cast<size_t>(end - block));
   }
   return out;
@@ -407,6 +364,47 @@ std::string EncodeGbk(std::u16string_view wide) {
                   }));
 }
 
+// Whether the eight bytes at `at` come before `stop` and are all ASCII,
+// which stands for itself in GBK: the bytes in `eight` when they are.
+inline bool EightAscii(const unsigned char* s, size_t at, size_t stop, std::uint64_t& eight) {
+  if (at + 8 > stop) return false;
+  std::memcpy(&eight, s + at, 8);
+  return (eight & 0x8080808080808080u) == 0;
+}
+
+// GBK to UTF-16, never more units than bytes. The result is reserved and
+// written a block at a time as the conversions below are: sized exactly
+// first, it took a walk over the text to count the characters and a fill
+// with zeros before the units went in.
+std::u16string DecodeGbk(std::string_view bytes) {
+  const GbkTables& t = Gbk();
+  const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+  return ByBlocks<std::u16string>(
+      text, bytes.size(), 1, [&t](const unsigned char* s, size_t n, size_t& i, size_t stop, char16_t* o) {
+        size_t at = i;  // kept in a local: each unit written might have moved it through the reference
+        while (at < stop) {
+          const unsigned char b = s[at];
+          std::uint64_t eight;
+          if (b < 0x80 && EightAscii(s, at, stop, eight)) {
+            for (int k = 0; k < 8; ++k) o[k] = static_cast<char16_t>((eight >> (8 * k)) & 0xFF);
+            at += 8;
+            o += 8;
+          } else if (b < 0x80) {
+            *o++ = b;
+            ++at;
+          } else if (b >= 0x81 && b <= 0xFE && at + 1 < n) {
+            *o++ = t.pair[(b - 0x81) * 256 + s[at + 1]];
+            at += 2;
+          } else {
+            *o++ = t.single[b];
+            ++at;
+          }
+        }
+        i = at;
+        return o;
+      });
+}
+
 // What each GBK character becomes, as DecodeGbk reads characters: made
 // once from the unit of each table entry, then looked up per character of a
 // text. An entry holds the bytes to write, lowest first, in its low three
@@ -433,9 +431,8 @@ struct GbkSteps {
     while (at < stop) {
       const unsigned char b = s[at];
       if (b < 0x80) {
-        // ASCII stands for itself: eight bytes at a time where all are.
         std::uint64_t eight;
-        if (at + 8 <= stop && (std::memcpy(&eight, s + at, 8), (eight & 0x8080808080808080u) == 0)) {
+        if (EightAscii(s, at, stop, eight)) {
           std::memcpy(o, &eight, 8);
           at += 8;
           o += 8;

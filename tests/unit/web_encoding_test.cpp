@@ -206,10 +206,22 @@ TEST(Codepages, OnePassAsTheTwoConverters) {
   EXPECT_EQ(GbkToUtf8(all), ToNarrow(ToWide(all, platform::kCodePageGbk), platform::kCodePageUtf8));
 }
 
+// GBK to UTF-16 a character at a time: no run of ASCII, no block.
+WideText GbkByCharacter(std::string_view text) {
+  WideText wide;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const size_t length = b >= 0x81 && b <= 0xFE && i + 1 < text.size() ? 2 : 1;
+    wide += platform::MultiByteToWide(platform::kCodePageGbk, text.substr(i, length));
+    i += length;
+  }
+  return wide;
+}
+
 // Long texts of ASCII runs of every length, pairs, lone leads, 0x80 and
-// 0xFF, cut anywhere and ending on a lead or not: the one-pass conversions,
-// which take ASCII eight bytes at a time and write a block at a time, give
-// what the two converters give, across every block and run boundary.
+// 0xFF, cut anywhere and ending on a lead or not: the conversions, which
+// take ASCII eight bytes at a time and write a block at a time, give what
+// they give a character at a time, across every block and run boundary.
 TEST(Codepages, LongMixedTextsAsTheTwoConverters) {
   const std::vector<std::string> pieces = {
       "a",       "abcdefg",     "abcdefgh",    "abcdefghijklmnopq", B("\xC4\xE3"), B("\x81"), B("\x80"),
@@ -223,6 +235,7 @@ TEST(Codepages, LongMixedTextsAsTheTwoConverters) {
     text.resize(size - next() % 2);
     if (round % 2 == 0) text += B("\x81");  // a lead with nothing after it
     const WideText wide = platform::MultiByteToWide(platform::kCodePageGbk, text);
+    ASSERT_EQ(wide, GbkByCharacter(text)) << "round " << round;
     ASSERT_EQ(platform::MultiByteToUtf8(platform::kCodePageGbk, text),
               platform::WideToMultiByte(platform::kCodePageUtf8, wide))
         << "round " << round;
