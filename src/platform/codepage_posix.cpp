@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -364,12 +365,16 @@ std::string EncodeGbk(std::u16string_view wide) {
                   }));
 }
 
-// Whether the eight bytes at `at` come before `stop` and are all ASCII,
-// which stands for itself in GBK: the bytes in `eight` when they are.
-inline bool EightAscii(const unsigned char* s, size_t at, size_t stop, std::uint64_t& eight) {
-  if (at + 8 > stop) return false;
+// How many of the eight bytes at `at` are ASCII before the first that is
+// not (ASCII stands for itself in GBK), the eight in `eight`; 0 where fewer
+// than eight are left before `stop`. A run of ASCII is copied eight bytes at
+// a time, and a short run between characters in one step, the bytes after
+// it written over by what follows (little-endian: the first byte lowest).
+inline size_t AsciiRun(const unsigned char* s, size_t at, size_t stop, std::uint64_t& eight) {
+  if (at + 8 > stop) return 0;
   std::memcpy(&eight, s + at, 8);
-  return (eight & 0x8080808080808080u) == 0;
+  const std::uint64_t high = eight & 0x8080808080808080u;
+  return high == 0 ? 8 : static_cast<size_t>(std::countr_zero(high)) / 8;
 }
 
 // GBK to UTF-16, never more units than bytes. The result is reserved and
@@ -385,10 +390,11 @@ std::u16string DecodeGbk(std::string_view bytes) {
         while (at < stop) {
           const unsigned char b = s[at];
           std::uint64_t eight;
-          if (b < 0x80 && EightAscii(s, at, stop, eight)) {
+          size_t run;
+          if (b < 0x80 && (run = AsciiRun(s, at, stop, eight)) > 0) {
             for (int k = 0; k < 8; ++k) o[k] = static_cast<char16_t>((eight >> (8 * k)) & 0xFF);
-            at += 8;
-            o += 8;
+            at += run;
+            o += run;
           } else if (b < 0x80) {
             *o++ = b;
             ++at;
@@ -432,10 +438,10 @@ struct GbkSteps {
       const unsigned char b = s[at];
       if (b < 0x80) {
         std::uint64_t eight;
-        if (EightAscii(s, at, stop, eight)) {
+        if (const size_t run = AsciiRun(s, at, stop, eight); run > 0) {
           std::memcpy(o, &eight, 8);
-          at += 8;
-          o += 8;
+          at += run;
+          o += run;
         } else {
           *o++ = static_cast<char>(b);
           ++at;
