@@ -321,10 +321,11 @@ void AdviseHugePages(char* data, std::size_t size) {
 // exactly first took a second walk over the text, and filling a zeroed
 // string wrote each of its bytes twice; on a big answer, fresh memory
 // written costs more than the look-ups. `run` converts the characters that
-// start at `i` before `stop`, at most `perUnit` bytes an input unit (and a
-// character or a run started before `stop` at most kMostPut bytes past it),
-// moves `i` past them and returns the end of what it wrote: the loop over
-// a block's characters is its own, with no test of the room left.
+// start at `i` before `stop`, at most `perUnit` units of the result an
+// input unit (a character or a run started before `stop` at most kMostPut
+// units past it), moves `i` past them and returns the end of what it wrote:
+// the loop over a block's characters is its own, with no test of the room
+// left.
 constexpr std::size_t kMostPut = 512;
 
 template <class Out = std::string, class Unit, class Run>
@@ -456,8 +457,8 @@ struct GbkSteps {
         e = single[b];
         ++at;
       }
-      std::memcpy(o, &e,
-                  4);  // little-endian: the first byte lowest; what lies past the count is written over
+      // Little-endian: the first byte lowest; what lies past the count is written over.
+      std::memcpy(o, &e, 4);
       o += e >> 24;
     }
     i = at;
