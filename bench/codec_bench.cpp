@@ -68,9 +68,12 @@ void BM_ColdCall(benchmark::State& state) {
   const ColdRoutine& routine = ColdRoutines()[static_cast<size_t>(state.range(0))];
   const ColdClass& kind = routine.classes[static_cast<size_t>(state.range(1))];
   const size_t bytes = static_cast<size_t>(state.range(2)) << 20;
+  // The input outlives the timed call: freeing it is the caller's, not the
+  // conversion's. The result is freed inside, as its size is the routine's.
+  std::string input;
   for (auto _ : state) {
     state.PauseTiming();
-    std::string input = Repeat(kind.piece, bytes);
+    input = Repeat(kind.piece, bytes);
     input.resize(bytes);
     state.ResumeTiming();
     benchmark::DoNotOptimize(routine.convert(input));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -151,15 +152,18 @@ int TrailIndex(const UserArea& a, unsigned char trail) {
 }
 int TrailsPerLead(const UserArea& a) { return TrailIndex(a, a.trailLast) + 1; }
 
-bool DecodeUserArea(unsigned char lead, unsigned char trail, char16_t& out) {
-  if (trail == 0x7F) return false;
+// Fills the user areas' pairs of the table of pairs (lead 0x81 first).
+void DecodeUserAreas(char16_t* pair) {
   for (const auto& a : kUserAreas) {
-    if (lead >= a.leadFirst && lead <= a.leadLast && trail >= a.trailFirst && trail <= a.trailLast) {
-      out = static_cast<char16_t>(a.puaFirst + (lead - a.leadFirst) * TrailsPerLead(a) + TrailIndex(a, trail));
-      return true;
+    for (int lead = a.leadFirst; lead <= a.leadLast; ++lead) {
+      for (int trail = a.trailFirst; trail <= a.trailLast; ++trail) {
+        if (trail == 0x7F) continue;
+        pair[(lead - 0x81) * 256 + trail] =
+            static_cast<char16_t>(a.puaFirst + (lead - a.leadFirst) * TrailsPerLead(a) +
+                                  TrailIndex(a, static_cast<unsigned char>(trail)));
+      }
     }
   }
-  return false;
 }
 
 class Iconv {
@@ -230,14 +234,10 @@ struct GbkTables {
                              : kDefaultChar;
       if (b >= 0x81 && b <= 0xFE) single[b] = kDefaultChar;  // a lead with nothing after it
     }
-    for (int lead = 0x81; lead <= 0xFE; ++lead) {
-      for (int trail = 0; trail < 256; ++trail) {
-        char16_t c = kDefaultChar;
-        if (!DecodeUserArea(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail), c))
-          c = kDefaultChar;
-        pair[(lead - 0x81) * 256 + trail] = c;
-      }
-      if (decoder.ok()) DecodeLead(decoder, lead);
+    std::fill(std::begin(pair), std::end(pair), static_cast<char16_t>(kDefaultChar));
+    DecodeUserAreas(pair);
+    if (decoder.ok()) {
+      for (int lead = 0x81; lead <= 0xFE; ++lead) DecodeLead(decoder, lead);
     }
     // Encoding is decoding inverted, the first bytes to give a unit winning
     // (single bytes before pairs): the same table iconv's encoder gives unit
@@ -256,12 +256,15 @@ struct GbkTables {
 
 // The pairs of one lead byte whose second byte can follow a lead (0x40 to
 // 0xFE but 0x7F; iconv takes no other), converted in as few calls as there
-// are pairs it refuses: each valid pair gives one unit.
+// are pairs it refuses: each valid pair gives one unit. The user areas'
+// pairs, filled already, are left out: iconv refuses them one by one, and
+// the thousands of calls that took were most of the tables' cost on a
+// first conversion.
 void GbkTables::DecodeLead(Iconv& decoder, int lead) {
   std::string in;
   std::vector<int> trails;
   for (int trail = 0x40; trail <= 0xFE; ++trail) {
-    if (trail == 0x7F) continue;
+    if (trail == 0x7F || pair[(lead - 0x81) * 256 + trail] != kDefaultChar) continue;
     in += static_cast<char>(lead);
     in += static_cast<char>(trail);
     trails.push_back(trail);
@@ -301,49 +304,6 @@ inline char* PutGbk(const GbkTables& t, char16_t c, char* out) {
   return out;
 }
 
-// The number of characters in GBK bytes: a lead byte with a byte after it
-// takes that byte along.
-size_t GbkLength(const unsigned char* s, size_t n) {
-  size_t pairs = 0;
-  for (size_t i = 0; i < n;) {
-    if (s[i] >= 0x81 && s[i] <= 0xFE && i + 1 < n) {
-      ++pairs;
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  return n - pairs;
-}
-
-// Decoding sizes its result exactly before it fills it: an answer's text is
-// converted whole, and a buffer twice the size it needs, filled with zeros
-// first, is memory the process takes from the system and touches for
-// nothing. (Encoding reserves the most it may write and touches only what it
-// writes: ByBlocks below.)
-std::u16string DecodeGbk(std::string_view bytes) {
-  const GbkTables& t = Gbk();
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  std::u16string out(GbkLength(s, n), u'\0');
-  size_t i = 0, o = 0;
-  char16_t* w = out.data();
-  while (i < n) {
-    // ASCII stands for itself: a run of it is widened without the tables.
-    while (i < n && s[i] < 0x80) w[o++] = s[i++];
-    if (i >= n) break;
-    const unsigned char b = s[i];
-    if (b >= 0x81 && b <= 0xFE && i + 1 < n) {
-      w[o++] = t.pair[(b - 0x81) * 256 + s[i + 1]];
-      i += 2;
-    } else {
-      w[o++] = t.single[b];
-      ++i;
-    }
-  }
-  return out;
-}
-
 // Room of many megabytes is faulted in 2 MB pages instead of 4 KB ones: a
 // fault costs far more than the bytes it maps.
 void AdviseHugePages(char* data, std::size_t size) {
@@ -355,90 +315,171 @@ void AdviseHugePages(char* data, std::size_t size) {
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // advice only
 }
 
-// A conversion by character, written a block at a time into room on the
-// stack and appended to the result from there: the result is reserved once,
-// for the most it can take, and only the bytes written are ever touched.
-// Sizing it exactly first took a second walk over the text, and filling a
-// zeroed string wrote each of its bytes twice; on a big answer, fresh memory
-// written costs more than the look-ups. `put` writes the character at `i`,
-// or a run of them, at most kMostPut bytes, and moves `i` past what it wrote.
+// A conversion written a block at a time into room on the stack and
+// appended to the result from there: the result is reserved once, for the
+// most it can take, and only the bytes written are ever touched. Sizing it
+// exactly first took a second walk over the text, and filling a zeroed
+// string wrote each of its bytes twice; on a big answer, fresh memory
+// written costs more than the look-ups. `run` converts the characters that
+// start at `i` before `stop`, at most `perUnit` units of the result an
+// input unit (a character or a run started before `stop` at most kMostPut
+// units past it), moves `i` past them and returns the end of what it wrote:
+// the loop over a block's characters is its own, with no test of the room
+// left.
 constexpr std::size_t kMostPut = 512;
 
-template <class Unit, class Put>
-std::string ByBlocks(const Unit* s, size_t n, std::size_t most, Put put) {
+template <class Out = std::string, class Unit, class Run>
+Out ByBlocks(const Unit* s, size_t n, std::size_t perUnit, Run run) {
   constexpr std::size_t kBlock = 16 * 1024;
-  std::string out;
-  out.reserve(most);
-  AdviseHugePages(out.data(), out.capacity());
-  char block[kBlock + kMostPut];
+  Out out;
+  out.reserve(n * perUnit);
+  AdviseHugePages(reinterpret_cast<char*>(out.data()), out.capacity() * sizeof(out[0]));
+  typename Out::value_type block[kBlock + kMostPut];
   for (size_t i = 0; i < n;) {
-    char* o = block;
-    while (i < n && o < block + kBlock) o = put(s, n, i, o);
-    out.append(block, static_cast<size_t>(o - block));
+    const size_t stop = std::min(n, i + kBlock / perUnit);
+    const auto* const end = run(s, n, i, stop, block);
+    out.append(block, static_cast<size_t>(end - block));
   }
   return out;
+}
+
+// A run made of a conversion of one character (or a short run) at a time.
+template <class Put>
+auto EachCharacter(Put put) {
+  return [put](const auto* s, size_t n, size_t& i, size_t stop, char* o) {
+    while (i < stop) o = put(s, n, i, o);
+    return o;
+  };
 }
 
 // What GBK lacks becomes "?": never more than two bytes a unit.
 std::string EncodeGbk(std::u16string_view wide) {
   const GbkTables& t = Gbk();
-  return ByBlocks(wide.data(), wide.size(), wide.size() * 2,
-                  [&t](const char16_t* s, size_t, size_t& i, char* o) {
+  return ByBlocks(wide.data(), wide.size(), 2,
+                  EachCharacter([&t](const char16_t* s, size_t, size_t& i, char* o) {
                     const char16_t c = s[i++];
                     if (c < 0x80) {
                       *o = static_cast<char>(c);
                       return o + 1;
                     }
                     return PutGbk(t, c, o);
-                  });
+                  }));
 }
 
-// A value for each GBK character, as DecodeGbk reads characters: made once
-// from the unit of each table entry, then looked up per character of a text.
-template <class T>
-struct PerCharacter {
-  T single[256];
-  T pair[126 * 256];
+// How many of the eight bytes at `at` are ASCII before the first that is
+// not (ASCII stands for itself in GBK), the eight in `eight`; 0 where fewer
+// than eight are left before `stop`. A run of ASCII is copied eight bytes at
+// a time, and a short run between characters in one step, the bytes after
+// it written over by what follows (little-endian: the first byte lowest).
+inline size_t AsciiRun(const unsigned char* s, size_t at, size_t stop, std::uint64_t& eight) {
+  if (at + 8 > stop) return 0;
+  std::memcpy(&eight, s + at, 8);
+  const std::uint64_t high = eight & 0x8080808080808080u;
+  return high == 0 ? 8 : static_cast<size_t>(std::countr_zero(high)) / 8;
+}
+
+// GBK to UTF-16, never more units than bytes. The result is reserved and
+// written a block at a time as the conversions below are: sized exactly
+// first, it took a walk over the text to count the characters and a fill
+// with zeros before the units went in.
+std::u16string DecodeGbk(std::string_view bytes) {
+  const GbkTables& t = Gbk();
+  const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+  return ByBlocks<std::u16string>(
+      text, bytes.size(), 1, [&t](const unsigned char* s, size_t n, size_t& i, size_t stop, char16_t* o) {
+        size_t at = i;  // kept in a local: each unit written might have moved it through the reference
+        while (at < stop) {
+          const unsigned char b = s[at];
+          std::uint64_t eight;
+          size_t run;
+          if (b < 0x80 && (run = AsciiRun(s, at, stop, eight)) > 0) {
+            for (int k = 0; k < 8; ++k) o[k] = static_cast<char16_t>((eight >> (8 * k)) & 0xFF);
+            at += run;
+            o += run;
+          } else if (b < 0x80) {
+            *o++ = b;
+            ++at;
+          } else if (b >= 0x81 && b <= 0xFE && at + 1 < n) {
+            *o++ = t.pair[(b - 0x81) * 256 + s[at + 1]];
+            at += 2;
+          } else {
+            *o++ = t.single[b];
+            ++at;
+          }
+        }
+        i = at;
+        return o;
+      });
+}
+
+// What each GBK character becomes, as DecodeGbk reads characters: made
+// once from the unit of each table entry, then looked up per character of a
+// text. An entry holds the bytes to write, lowest first, in its low three
+// bytes and how many in its high byte: a character is one load, one
+// four-byte store and an addition. Which table, and how far the text moves,
+// is a test of the first byte alone, never of the entry loaded, so that the
+// next character's look-up need not wait for this one's.
+struct GbkSteps {
+  std::uint32_t single[256];
+  std::uint32_t pair[126 * 256];
+  static constexpr std::uint32_t Entry(std::uint32_t bytes, std::uint32_t count) {
+    return bytes | count << 24;
+  }
+  // `of` gives a unit's entry.
   template <class Of>
-  PerCharacter(const GbkTables& t, Of of) {
+  GbkSteps(const GbkTables& t, Of of) {
     for (int b = 0; b < 256; ++b) single[b] = of(t.single[b]);
     for (int k = 0; k < 126 * 256; ++k) pair[k] = of(t.pair[k]);
   }
-  // The value of the character at `i`; `i` moves past it.
-  T At(const unsigned char* s, size_t n, size_t& i) const {
-    const unsigned char b = s[i];
-    if (b >= 0x81 && b <= 0xFE && i + 1 < n) {
-      i += 2;
-      return pair[(b - 0x81) * 256 + s[i - 1]];
+  // Converts the characters from `i` before `stop`. The position is kept in
+  // a local: through the reference, every byte written might have moved it.
+  char* Run(const unsigned char* s, size_t n, size_t& i, size_t stop, char* o) const {
+    size_t at = i;
+    while (at < stop) {
+      const unsigned char b = s[at];
+      if (b < 0x80) {
+        std::uint64_t eight;
+        if (const size_t run = AsciiRun(s, at, stop, eight); run > 0) {
+          std::memcpy(o, &eight, 8);
+          at += run;
+          o += run;
+        } else {
+          *o++ = static_cast<char>(b);
+          ++at;
+        }
+        continue;
+      }
+      std::uint32_t e;
+      if (b >= 0x81 && b <= 0xFE && at + 1 < n) {
+        e = pair[(b - 0x81) * 256 + s[at + 1]];
+        at += 2;
+      } else {
+        e = single[b];
+        ++at;
+      }
+      // Little-endian: the first byte lowest; what lies past the count is written over.
+      std::memcpy(o, &e, 4);
+      o += e >> 24;
     }
-    ++i;
-    return single[b];
+    i = at;
+    return o;
   }
 };
 
 // GBK straight to UTF-8, without the UTF-16 copy: GBK's units are all of
-// the basic plane and none a surrogate, so each one is a code point. Each
-// character's UTF-8 bytes come from a table (the bytes in the low three
-// bytes of an entry, their count in the high one), written four at a time.
+// the basic plane and none a surrogate, so each one is a code point.
 std::string GbkToUtf8(std::string_view bytes) {
-  static const auto* const table = new PerCharacter<std::uint32_t>(Gbk(), [](char16_t u) -> std::uint32_t {
-    if (u < 0x80) return 1u << 24 | u;
-    if (u < 0x800) return 2u << 24 | (0x80u | (u & 0x3F)) << 8 | (0xC0u | (u >> 6));
-    return 3u << 24 | (0x80u | (u & 0x3F)) << 16 | (0x80u | ((u >> 6) & 0x3F)) << 8 | (0xE0u | (u >> 12));
+  static const auto* const steps = new GbkSteps(Gbk(), [](char16_t u) -> std::uint32_t {
+    if (u < 0x80) return GbkSteps::Entry(u, 1);
+    if (u < 0x800) return GbkSteps::Entry((0x80u | (u & 0x3F)) << 8 | (0xC0u | (u >> 6)), 2);
+    return GbkSteps::Entry(
+        (0x80u | (u & 0x3F)) << 16 | (0x80u | ((u >> 6) & 0x3F)) << 8 | (0xE0u | (u >> 12)), 3);
   });  // lives for the process, as the tables do
-  const PerCharacter<std::uint32_t>& utf8 = *table;
   // A byte gives at most three: one alone gives the most (0x80, 0xFF).
   const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
-  return ByBlocks(text, bytes.size(), bytes.size() * 3,
-                  [&utf8](const unsigned char* s, size_t n, size_t& i, char* o) {
-                    if (s[i] < 0x80) {
-                      *o = static_cast<char>(s[i++]);
-                      return o + 1;
-                    }
-                    const std::uint32_t entry = utf8.At(s, n, i);
-                    const std::uint32_t bytesOf = entry & 0xFFFFFF;
-                    std::memcpy(o, &bytesOf, 4);  // little-endian: the first byte lowest
-                    return o + (entry >> 24);
+  return ByBlocks(text, bytes.size(), 3,
+                  [](const unsigned char* s, size_t n, size_t& i, size_t stop, char* o) {
+                    return steps->Run(s, n, i, stop, o);
                   });
 }
 
@@ -446,23 +487,19 @@ std::string GbkToUtf8(std::string_view bytes) {
 // as is looked up once per table entry, not per character of the text.
 std::string GbkRoundTrip(std::string_view bytes) {
   const GbkTables& t = Gbk();
-  // As GbkTables::encode holds codes; what GBK lacks comes back as "?".
-  static const auto* const table = new PerCharacter<std::uint16_t>(t, [&t](char16_t u) {
-    return t.encode[u] == GbkTables::kNone ? static_cast<std::uint16_t>(kDefaultChar) : t.encode[u];
+  // As GbkTables::encode holds codes, the lead byte first; what GBK lacks
+  // comes back as "?".
+  static const auto* const steps = new GbkSteps(t, [&t](char16_t u) -> std::uint32_t {
+    const std::uint16_t code = t.encode[u];
+    if (code == GbkTables::kNone) return GbkSteps::Entry(static_cast<std::uint32_t>(kDefaultChar), 1);
+    if (code < 0x100) return GbkSteps::Entry(code, 1);
+    return GbkSteps::Entry(static_cast<std::uint32_t>(code >> 8) | (code & 0xFFu) << 8, 2);
   });  // lives for the process, as the tables do
-  const PerCharacter<std::uint16_t>& back = *table;
   // Never longer: a character comes back as one or two bytes, a pair as at most two.
   const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
-  return ByBlocks(text, bytes.size(), bytes.size(),
-                  [&back](const unsigned char* s, size_t n, size_t& i, char* o) {
-                    if (s[i] < 0x80) {
-                      *o = static_cast<char>(s[i++]);
-                      return o + 1;
-                    }
-                    const std::uint16_t code = back.At(s, n, i);
-                    if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
-                    *o = static_cast<char>(code & 0xFF);
-                    return o + 1;
+  return ByBlocks(text, bytes.size(), 1,
+                  [](const unsigned char* s, size_t n, size_t& i, size_t stop, char* o) {
+                    return steps->Run(s, n, i, stop, o);
                   });
 }
 
@@ -677,8 +714,8 @@ bool IsGbk(unsigned codePage) { return codePage == kCodePageGbk || codePage == k
 std::string Utf8ToGbk(std::string_view bytes, bool compositeCheck) {
   const GbkTables& t = Gbk();
   const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
-  return ByBlocks(text, bytes.size(), bytes.size(),
-                  [&t, compositeCheck](const unsigned char* s, size_t n, size_t& i, char* o) {
+  return ByBlocks(text, bytes.size(), 1,
+                  EachCharacter([&t, compositeCheck](const unsigned char* s, size_t n, size_t& i, char* o) {
                     // A run of ASCII, except a last letter that a mark may follow.
                     if (s[i] < 0x80 && (i + 1 >= n || s[i + 1] < 0x80)) {
                       const size_t stop = std::min(n, i + kMostPut);
@@ -716,7 +753,7 @@ std::string Utf8ToGbk(std::string_view bytes, bool compositeCheck) {
                       }
                     }
                     return PutGbk(t, static_cast<char16_t>(cp), o);
-                  });
+                  }));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // statement did.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "web/encoding.h"
@@ -18,7 +20,7 @@ bool IsLineTerminator(char16_t c) { return c == 0x0A || c == 0x0D || c == 0x2028
 bool IsOctal(char16_t c) { return c >= u'0' && c <= u'7'; }
 bool IsDecimal(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-int Hex(char16_t c) {
+constexpr int Hex(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
@@ -285,12 +287,20 @@ std::optional<Text> ScriptResult(std::string_view text) {
   return result;
 }
 
+// Each byte's value as a hexadecimal digit, or -1: a look-up where the
+// escapes of an escaped answer take several digits each.
+constexpr auto kHexDigit = [] {
+  std::array<signed char, 256> digit{};
+  for (int b = 0; b < 256; ++b) digit[b] = static_cast<signed char>(Hex(static_cast<char16_t>(b)));
+  return digit;
+}();
+
 // The value of `count` hexadecimal digits of the text at `at`, or -1.
 int HexBytes(std::string_view text, size_t at, size_t count) {
   if (at + count > text.size()) return -1;
   int value = 0;
   for (size_t k = 0; k < count; ++k) {
-    const int h = Hex(static_cast<unsigned char>(text[at + k]));
+    const int h = kHexDigit[static_cast<unsigned char>(text[at + k])];
     if (h < 0) return -1;
     value = value * 16 + h;
   }
@@ -429,6 +439,28 @@ std::optional<Text> ScriptResultInOneWalk(std::string_view text) {
   return result;
 }
 
+// Where the first byte is that the plain-text path below cannot take (a
+// zero, a backslash, "%", an apostrophe, CR or LF), or npos: one walk over
+// the text, sixteen bytes at a time, where a look-up of each byte sought
+// took a walk each and a look-up by bytes a test per byte.
+size_t FirstNotPlain(std::string_view text) {
+  using Sixteen = unsigned char __attribute__((vector_size(16)));
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Sixteen v;
+    std::memcpy(&v, s + i, 16);
+    const auto found = (v == 0) | (v == '\\') | (v == '%') | (v == '\'') | (v == '\r') | (v == '\n');
+    std::uint64_t halves[2];
+    std::memcpy(halves, &found, 16);
+    if ((halves[0] | halves[1]) != 0) break;
+  }
+  for (; i < n; ++i)
+    if (s[i] == 0 || (s[i] < 0x80 && !IsPlain(s[i]))) return i;
+  return std::string_view::npos;
+}
+
 // What UnescapeUnicode gives for a text without a backslash, "%", apostrophe,
 // CR or LF: neither the literal nor unescape changes such a text (no GBK
 // character is a line terminator), so only the round trip through UTF-16 is
@@ -443,11 +475,10 @@ Text PlainTextUnescaped(std::string_view text) {
 
 Text UnescapeUnicode(std::string_view text) {
   // Nothing after a zero byte counts: the script's text ended there.
-  text = text.substr(0, text.find('\0'));
-  // One memchr a byte sought: find_first_of would test every byte against each.
-  const auto holds = [text](char c) { return text.find(c) != std::string_view::npos; };
-  if (!holds('\\') && !holds('%') && !holds('\'') && !holds('\r') && !holds('\n'))
-    return PlainTextUnescaped(text);
+  const size_t first = FirstNotPlain(text);
+  if (first == std::string_view::npos || text[first] == '\0')
+    return PlainTextUnescaped(text.substr(0, first));
+  text = text.substr(0, text.find('\0', first));
   std::optional<Text> result = ScriptResultInOneWalk(text);
   if (!result) result = ScriptResult(text);
   if (!result) return {};

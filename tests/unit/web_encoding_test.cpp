@@ -206,6 +206,45 @@ TEST(Codepages, OnePassAsTheTwoConverters) {
   EXPECT_EQ(GbkToUtf8(all), ToNarrow(ToWide(all, platform::kCodePageGbk), platform::kCodePageUtf8));
 }
 
+// GBK to UTF-16 a character at a time: no run of ASCII, no block.
+WideText GbkByCharacter(std::string_view text) {
+  WideText wide;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const size_t length = b >= 0x81 && b <= 0xFE && i + 1 < text.size() ? 2 : 1;
+    wide += platform::MultiByteToWide(platform::kCodePageGbk, text.substr(i, length));
+    i += length;
+  }
+  return wide;
+}
+
+// Long texts of ASCII runs of every length, pairs, lone leads, 0x80 and
+// 0xFF, cut anywhere and ending on a lead or not: the conversions, which
+// take ASCII eight bytes at a time and write a block at a time, give what
+// they give a character at a time, across every block and run boundary.
+TEST(Codepages, LongMixedTextsAsTheTwoConverters) {
+  const std::vector<std::string> pieces = {
+      "a",       "abcdefg",     "abcdefgh",    "abcdefghijklmnopq", B("\xC4\xE3"), B("\x81"), B("\x80"),
+      B("\xFF"), B("\xAA\xA1"), B("\x81\x7F"), B("\xA1\x40"),       B("\xFE\xFE"), "\n"};
+  std::uint32_t state = 99;
+  const auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 8; ++round) {
+    std::string text;
+    const size_t size = 1000 + next() % 90000;
+    while (text.size() < size) text += pieces[next() % pieces.size()];
+    text.resize(size - next() % 2);
+    if (round % 2 == 0) text += B("\x81");  // a lead with nothing after it
+    const WideText wide = platform::MultiByteToWide(platform::kCodePageGbk, text);
+    ASSERT_EQ(wide, GbkByCharacter(text)) << "round " << round;
+    ASSERT_EQ(platform::MultiByteToUtf8(platform::kCodePageGbk, text),
+              platform::WideToMultiByte(platform::kCodePageUtf8, wide))
+        << "round " << round;
+    ASSERT_EQ(platform::MultiByteRoundTrip(platform::kCodePageGbk, text),
+              platform::WideToMultiByte(platform::kCodePageGbk, wide))
+        << "round " << round;
+  }
+}
+
 // The value of `count` hexadecimal digits of `s` at `from`, or -1.
 int HexDigits(const WideText& s, size_t from, size_t count) {
   if (from + count > s.size()) return -1;
@@ -315,6 +354,21 @@ TEST(UnescapeUnicode, EscapesAsTheStepsOneAfterTheOther) {
     std::string text;
     for (std::uint32_t n = next() % 14 + 1; n > 0; --n) text += pieces[next() % pieces.size()];
     ASSERT_EQ(Hex(UnescapeUnicode(text)), Hex(ScriptStepByStep(text))) << Hex(text);
+  }
+}
+
+// A text the plain path could take but for one zero, escape, apostrophe or
+// line break, at every place of it: the routine, which looks for these
+// sixteen bytes at a time, gives what the steps give wherever it stands.
+TEST(UnescapeUnicode, OneMarkAnywhereInPlainText) {
+  const std::string plain = B("plain text \xC4\xE3\xBA\xC3 and \xFF\x80 more words after it, and \xA1\xAF.");
+  const std::vector<std::string> marks = {
+      std::string(1, '\0'), "\\u4f60", "%41", "'", "\r\n", "\n", "\\n", "\\"};
+  for (const std::string& mark : marks) {
+    for (size_t at = 0; at <= plain.size(); ++at) {
+      const std::string text = plain.substr(0, at) + mark + plain.substr(at);
+      ASSERT_EQ(Hex(UnescapeUnicode(text)), Hex(ScriptStepByStep(text))) << Hex(text);
+    }
   }
 }
 
