@@ -113,6 +113,9 @@ void Control::SetVisible(bool visible) {
       if (visible) {
         RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         platform::NoteStartupStep("window shown and drawn");
+        // Set after the first picture: under Wine each costs the window
+        // server a conversion of the icon, which it made with the window.
+        win32::SetClassIcons(hwnd);
       }
     } else if (visible) {
       // What is shown comes to the front of its siblings (the prompt box over the pages).
