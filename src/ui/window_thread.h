@@ -24,7 +24,8 @@ void RunOnWindowThread(const std::function<void()>& call);
 
 // Starts decoding carried pictures, for a window that is to stand at `place`,
 // on a thread of its own while the window thread makes the window: the
-// window then finds them ready when it is first drawn. Nothing waits for it.
+// window then finds them ready when it is first drawn. The same thread first
+// loads the controls' font at that place's DPI. Nothing waits for it.
 void PreparePictures(std::span<const PictureId> pictures, const Rect& place);
 
 // Dispatches window events until QuitMessageLoop; returns its code.

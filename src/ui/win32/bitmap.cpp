@@ -12,6 +12,7 @@
 #include "platform/startup_trace.h"
 #include "ui/gif_reader.h"
 #include "ui/win32/dpi.h"
+#include "ui/win32/node.h"
 // GDI+ headers want the classic min/max in scope.
 #include <algorithm>
 namespace Gdiplus {
@@ -240,6 +241,7 @@ namespace vexo::ui {
 void PreparePictures(std::span<const PictureId> pictures, const Rect& place) {
   const int dpi = win32::DpiAtPoint({place.left, place.top});
   std::thread([list = std::vector<PictureId>(pictures.begin(), pictures.end()), dpi] {
+    win32::LoadDefaultFont(dpi);
     // The picture cache is shared: the window thread takes what is done, and waits for one under way.
     for (PictureId id : list) win32::LoadPicture(id, dpi);
   }).detach();
