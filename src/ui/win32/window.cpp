@@ -2,6 +2,7 @@
 // background picture is painted by the window itself.
 #include "ui/window.h"
 
+#include "ui/win32/bitmap.h"
 #include "ui/win32/dpi.h"
 #include "ui/win32/kinds.h"
 #include "ui/win32/wide.h"
@@ -38,6 +39,9 @@ bool Window::Create(const WindowSpec& desc) {
     if (const int actual = win32::SystemDpiOf(hwnd); actual != node->dpi)
       win32::ApplyDpi(hwnd, actual, nullptr);
     Attach(Kind::Window, std::move(node));
+    // Only now: running alongside the making of the window, the decoding
+    // slowed it (it keeps the window server and the display busy).
+    win32::StartPreparedPictures();
     return true;
   });
 }
