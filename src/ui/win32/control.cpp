@@ -113,8 +113,9 @@ void Control::SetVisible(bool visible) {
       if (visible) {
         RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         platform::NoteStartupStep("window shown and drawn");
-        // Set after the first picture: under Wine each costs the window
-        // server a conversion of the icon, which it made with the window.
+        // Set once the window has been drawn: under Wine each setting has the
+        // display driver convert the icon again, as it did from the class's
+        // when the window was made.
         win32::SetClassIcons(hwnd);
       }
     } else if (visible) {
