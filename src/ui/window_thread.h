@@ -22,9 +22,12 @@ bool OnWindowThread();
 // When the window thread has ended its message loop, `call` is dropped.
 void RunOnWindowThread(const std::function<void()>& call);
 
-// Starts decoding carried pictures, for a window that is to stand at `place`,
-// on a thread of its own while the window thread makes the window: the
-// window then finds them ready when it is first drawn. Nothing waits for it.
+// Asks for carried pictures to be decoded, for a window that is to stand at
+// `place`, on a thread of its own, started once the window thread has made
+// its next top-level window (alongside, it slowed the making of the window):
+// the window then finds them ready when it is first drawn. The same thread
+// first loads the controls' font at that place's DPI. Nothing waits for it.
+// Window thread only.
 void PreparePictures(std::span<const PictureId> pictures, const Rect& place);
 
 // Dispatches window events until QuitMessageLoop; returns its code.

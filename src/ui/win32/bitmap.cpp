@@ -12,6 +12,7 @@
 #include "platform/startup_trace.h"
 #include "ui/gif_reader.h"
 #include "ui/win32/dpi.h"
+#include "ui/win32/node.h"
 // GDI+ headers want the classic min/max in scope.
 #include <algorithm>
 namespace Gdiplus {
@@ -233,16 +234,39 @@ std::shared_ptr<Bitmap> LoadPicture(const Picture& picture, int dpi) {
   return bitmap;
 }
 
+namespace {
+
+struct PreparedPictures {
+  std::vector<PictureId> pictures;
+  Rect place;
+};
+
+// Asked for by PreparePictures, taken by StartPreparedPictures: both on the window thread.
+std::optional<PreparedPictures>& Prepared() {
+  static auto& prepared = *new std::optional<PreparedPictures>;
+  return prepared;
+}
+
+}  // namespace
+
+void StartPreparedPictures() {
+  std::optional<PreparedPictures> request;
+  request.swap(Prepared());
+  if (!request) return;
+  std::thread([request = std::move(*request)] {
+    const int dpi = DpiAtPoint({request.place.left, request.place.top});
+    LoadDefaultFont(dpi);
+    // The picture cache is shared: the window thread takes what is done, and waits for one under way.
+    for (PictureId id : request.pictures) LoadPicture(id, dpi);
+  }).detach();
+}
+
 }  // namespace vexo::ui::win32
 
 namespace vexo::ui {
 
 void PreparePictures(std::span<const PictureId> pictures, const Rect& place) {
-  const int dpi = win32::DpiAtPoint({place.left, place.top});
-  std::thread([list = std::vector<PictureId>(pictures.begin(), pictures.end()), dpi] {
-    // The picture cache is shared: the window thread takes what is done, and waits for one under way.
-    for (PictureId id : list) win32::LoadPicture(id, dpi);
-  }).detach();
+  win32::Prepared() = win32::PreparedPictures{{pictures.begin(), pictures.end()}, place};
 }
 
 }  // namespace vexo::ui

@@ -69,6 +69,9 @@ std::shared_ptr<Bitmap> ReadPlainPicture(std::string_view bytes, int width, int 
 // DPI's scale, cached, so every control shares one bitmap; image bytes
 // (a captcha) scaled smoothly from their own size.
 std::shared_ptr<Bitmap> LoadPicture(const Picture& picture, int dpi = 96);
+// Starts the thread that PreparePictures asked for, if it asked and the
+// thread has not been started yet. Window thread only.
+void StartPreparedPictures();
 // The raw bytes of a carried picture at a drawn scale (empty when missing).
 std::string_view PictureResourceBytes(PictureId id, int scalePercent = 100);
 

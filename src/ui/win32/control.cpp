@@ -113,6 +113,10 @@ void Control::SetVisible(bool visible) {
       if (visible) {
         RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         platform::NoteStartupStep("window shown and drawn");
+        // Set once the window has been drawn: under Wine each setting has the
+        // display driver convert the icon again, as it did from the class's
+        // when the window was made.
+        win32::SetClassIcons(hwnd);
       }
     } else if (visible) {
       // What is shown comes to the front of its siblings (the prompt box over the pages).

@@ -49,6 +49,10 @@ void LoadNodePictures(Node& node);
 // its own and those of its controls that show, in the state they are in.
 // Shown only then, the window is drawn whole at once instead of piece by piece.
 void DecodeShownPictures(HWND window);
+// The program's icon, from the class, set on a top-level window as well
+// (what the taskbar and Alt+Tab show, and what WM_GETICON answers), once.
+// Until then the system shows the class's, the same picture.
+void SetClassIcons(HWND window);
 // Makes a top-level window and all its controls again for `dpi`: places,
 // fonts, pictures, list rows and columns. `suggested`: the system's outer
 // rectangle for the window at the new DPI (nullptr: from its logical place).

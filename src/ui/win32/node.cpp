@@ -209,6 +209,19 @@ HFONT DefaultFont(int dpi) {
   return font.Get();
 }
 
+void LoadDefaultFont(int dpi) {
+  HFONT font = DefaultFont(dpi);
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return;
+  // Selecting it and reading its metrics makes the system open the face and
+  // build its cache, which outlives this device context.
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics;
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+}
+
 HFONT MakeFont(const Font& font, int dpi) {
   LOGFONTW lf{};
   GetObjectW(DefaultFont(dpi), sizeof lf, &lf);

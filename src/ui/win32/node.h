@@ -124,6 +124,9 @@ void SubclassForEvents(HWND hwnd, WNDPROC kindProc = nullptr);
 LRESULT CallBaseProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // The default user-interface font at a DPI, one that holds Chinese.
 HFONT DefaultFont(int dpi);
+// Has the system load the controls' font at `dpi` and keep it: the first
+// control that measures its text then finds it loaded. Any thread.
+void LoadDefaultFont(int dpi);
 // A font of the given face, size and weight at a DPI (the caller owns it).
 HFONT MakeFont(const Font& font, int dpi);
 // The font a node draws with: its own, or the default one at its DPI.

@@ -10,6 +10,7 @@
 
 #include "ui/win32/dpi.h"
 #include "ui/win32/kinds.h"
+#include "ui/win32/wide.h"
 
 namespace vexo::ui::win32 {
 namespace {
@@ -86,8 +87,14 @@ HWND CreateTextBoxWindow(Node& node, const ControlSpec& desc) {
   DWORD style = WS_TABSTOP | ES_AUTOHSCROLL;
   if (desc.style & kPassword) style |= ES_PASSWORD;
   if (desc.style & kCentered) style |= ES_CENTER;
-  HWND hwnd = CreateChild(L"EDIT", style, 0, desc, &node);
+  // Made empty and given its text once it has its font: the edit lays out
+  // the text it is made with in the system font, which holds no Chinese, and
+  // looks for other fonts run by run; with its own font that is quick.
+  ControlSpec empty = desc;
+  empty.text.clear();
+  HWND hwnd = CreateChild(L"EDIT", style, 0, empty, &node);
   if (!hwnd) return nullptr;
+  if (!desc.text.empty()) SetWindowTextW(hwnd, ToWide(desc.text).c_str());
   if (desc.style & kPassword) SendMessageW(hwnd, EM_SETPASSWORDCHAR, L'*', 0);
   SubclassForEvents(hwnd, CenteredProc);
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,

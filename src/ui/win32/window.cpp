@@ -2,6 +2,7 @@
 // background picture is painted by the window itself.
 #include "ui/window.h"
 
+#include "ui/win32/bitmap.h"
 #include "ui/win32/dpi.h"
 #include "ui/win32/kinds.h"
 #include "ui/win32/wide.h"
@@ -34,17 +35,26 @@ bool Window::Create(const WindowSpec& desc) {
     win32::BindNode(hwnd, node.get());
     node->hwnd = hwnd;
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(win32::DefaultFont(node->dpi)), FALSE);
-    // The program's icon, from the class, set on the window as well: what
-    // the taskbar and Alt+Tab show, and what WM_GETICON answers.
-    SendMessageW(hwnd, WM_SETICON, ICON_BIG, GetClassLongPtrW(hwnd, GCLP_HICON));
-    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, GetClassLongPtrW(hwnd, GCLP_HICONSM));
     // The system may have put the window on a monitor of another DPI.
     if (const int actual = win32::SystemDpiOf(hwnd); actual != node->dpi)
       win32::ApplyDpi(hwnd, actual, nullptr);
     Attach(Kind::Window, std::move(node));
+    // Only now: running alongside the making of the window, the decoding
+    // slowed it (it keeps the window server and the display busy).
+    win32::StartPreparedPictures();
     return true;
   });
 }
+
+namespace win32 {
+
+void SetClassIcons(HWND window) {
+  if (SendMessageW(window, WM_GETICON, ICON_BIG, 0)) return;
+  SendMessageW(window, WM_SETICON, ICON_BIG, GetClassLongPtrW(window, GCLP_HICON));
+  SendMessageW(window, WM_SETICON, ICON_SMALL, GetClassLongPtrW(window, GCLP_HICONSM));
+}
+
+}  // namespace win32
 
 void Window::SetBackground(const Picture& picture) {
   if (!node()) return;
