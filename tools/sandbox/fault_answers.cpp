@@ -75,8 +75,6 @@ bool ApplyBeforeRoute(const Fault& fault, const httplib::Request& req, httplib::
       res.status = 200;
       return true;
     case FaultKind::kSilence:
-      SleepUnlessStopping(kSilenceMs, stopping);
-      return false;
     case FaultKind::kDelay:
       SleepUnlessStopping(fault.delayMs, stopping);
       return false;
