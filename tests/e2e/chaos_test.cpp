@@ -36,6 +36,7 @@
 
 #include "e2e/answer_probe.h"
 #include "e2e/long_run.h"
+#include "e2e/step_clock.h"
 #include "favorites/store.h"
 #include "platform/files.h"
 
@@ -106,6 +107,18 @@ class Chaos : public LongRun {
   bool ClickWhenShown(const std::string& button) {
     return Await([&] { return window_.Click(button); }, 10000);
   }
+  // Makes the page of a page button current, or finds it current already:
+  // such a button is disabled while its page is shown, and a click on it
+  // then does nothing.
+  bool ShowPage(const std::string& button) {
+    return Await(
+        [&] {
+          if (window_.Shown(button) && !window_.Enabled(button)) return true;
+          window_.Click(button);
+          return false;
+        },
+        10000);
+  }
   // Waits for what an action leads to, or for its prompt to go without it
   // (an outcome that the faults turned into a failure); whether it came.
   bool Outcome(const std::function<bool()>& condition, int milliseconds = kStepMs) {
@@ -126,11 +139,23 @@ class Chaos : public LongRun {
   bool LoadListPage(const std::string& button) {
     const bool tasks = button == "正在下载文件BN";
     const std::string path = tasks ? kTaskServicePath : "/api/categorylist";
-    const std::string body = tasks ? "method=list_task" : "";
+    // The task service tells its requests apart by their bodies; a request
+    // that a fault answered before its body was read is logged without one.
+    const auto loads = [&] {
+      int count = 0;
+      for (const LoggedRequest& r : Requests())
+        if (r.service == "cloud-api" && r.target.rfind(path, 0) == 0 &&
+            (!tasks || r.body.empty() || r.body.rfind("method=list_task", 0) == 0))
+          ++count;
+      return count;
+    };
     Sleep(2000);
-    const int before = Sent("cloud-api", path, body);
-    return OpenSidePage(button) && Await([&] { return Sent("cloud-api", path, body) > before; }) &&
-           PromptGone();
+    const int before = loads();
+    return OpenSidePage(button) && Await([&] { return loads() > before; }) && PromptGone();
+  }
+  // The now-playing page shows the address; over when the client has ended.
+  bool Playing(const std::string& address) {
+    return Await([&] { return LongRun::Playing(address, 0); }, 30000);
   }
   bool PromptGone(int milliseconds = kStepMs) {
     return Await([&] { return !window_.Shown("提示框"); }, milliseconds);
@@ -161,10 +186,11 @@ class Chaos : public LongRun {
     Step(false, "the login");
   }
 
-  // What the favourites page shows once its load is done.
+  // What the favourites page shows once its load is done (or, when it is
+  // the current page already, as a deletion left it).
   std::vector<Favorite> FavoritesShown() {
     std::vector<Favorite> shown;
-    if (!ClickWhenShown("我的影片BN") || !ClickWhenShown("我的收藏BN") || !PromptGone(10000)) return shown;
+    if (!ShowPage("我的影片BN") || !ShowPage("我的收藏BN") || !PromptGone(10000)) return shown;
     for (const auto& row : window_.Rows("收藏列表框", 4)) shown.emplace_back(row[0], row[3]);
     return shown;
   }
@@ -199,6 +225,7 @@ class Chaos : public LongRun {
 
   void RoundSteps(KillMoment kill, int killDelayMs) {
     roundStart_ = GetTickCount64();
+    clock_.Mark("search");
     // A search, with retries: the other steps need its rows.
     bool results = false;
     for (int attempt = 0; attempt < 3 && !results && client_.Running(); ++attempt) {
@@ -210,34 +237,52 @@ class Chaos : public LongRun {
       results = Await([&] { return window_.Enabled("搜索BN"); }) && window_.RowCount("超级列表框1") > 0;
     }
     if (!Step(results, "the search")) return;
+    clock_.Mark("next page");
+    // The page's job ends with the button shown again only where a page
+    // follows; one that failed hides it.
     if (window_.Click("加载更多BN"))
-      Step(Await([&] { return window_.Text("页数") == "2"; }), "the next page");
+      Step(Await([&] { return window_.Text("页数") == "2" || !window_.Shown("加载更多BN"); }) &&
+               window_.Text("页数") == "2",
+           "the next page");
 
     // The top result to the cloud; the task list, its first task deleted.
+    clock_.Mark("add to cloud");
     Step(PromptGone() && window_.PickFromRowMenu("超级列表框1", 0, kResultMenu, "加入百度云") &&
              Outcome([&] { return window_.Shown("视频列表框"); }),
          "the add to the cloud");
+    clock_.Mark("task list");
     if (Step(PromptGone() && LoadListPage("正在下载文件BN"), "the task list")) {
       const int tasks = window_.RowCount("离线列表框");
+      clock_.Mark("task delete");
+      // Done when the deletion's prompt has gone; the list reloaded by then
+      // when it came through.
       if (tasks > 0)
         Step(window_.PickFromRowMenu("离线列表框", 0, kTaskMenu, "删除此文件") &&
-                 Await([&] { return window_.RowCount("离线列表框") < tasks && !window_.Shown("提示框"); },
-                       20000),
+                 Outcome([&] { return window_.RowCount("离线列表框") < tasks && !window_.Shown("提示框"); }),
              "the task's delete");
     }
     // The video list, its file played.
+    clock_.Mark("video list");
     if (Step(PromptGone() && LoadListPage("百度云播放记录BN"), "the video list") &&
         window_.RowCount("视频列表框") > 0) {
+      clock_.Mark("video play");
       Step(window_.PickFromRowMenu("视频列表框", 0, kVideoMenu, "双击播放") &&
-               Playing(CloudPlayerAddress("%2Fmovies%2Fa%20b.mp4&md5=0f1e"), 30000),
+               Playing(CloudPlayerAddress("%2Fmovies%2Fa%20b.mp4&md5=0f1e")),
            "the video's play");
     }
     // A pasted link played, its page's pop-up windows caught.
-    if (Step(ClickWhenShown("我的影片BN") && ClickWhenShown("云在线播放器BN") &&
-                 Await([&] { return window_.Shown("云播地址框"); }, 10000) &&
-                 window_.SetText("云播地址框", "magnet:?xt=urn:btih:AB12") && window_.Click("云播BN") &&
-                 Playing(PlayApiAddress("magnet%3A%3Fxt%3Durn%3Abtih%3AAB12"), 30000),
-             "the pasted link's play")) {
+    clock_.Mark("pasted link play");
+    const bool pasted = ShowPage("我的影片BN") && ShowPage("云在线播放器BN") &&
+                        Await([&] { return window_.Shown("云播地址框"); }, 10000) &&
+                        window_.SetText("云播地址框", "magnet:?xt=urn:btih:AB12") &&
+                        window_.Click("云播BN") &&
+                        Playing(PlayApiAddress("magnet%3A%3Fxt%3Durn%3Abtih%3AAB12"));
+    if (!pasted)
+      std::printf("  now playing: %s, close %s, home page %s\n", window_.Text("正在播放浏览器").c_str(),
+                  window_.Shown("关闭正在播放") ? "shown" : "hidden",
+                  window_.Shown("云播地址框") ? "shown" : "hidden");
+    if (Step(pasted, "the pasted link's play")) {
+      clock_.Mark("pop-ups");
       HWND browser = window_.Control("正在播放浏览器");
       for (int i = 0; i < 3 && browser; ++i) {
         DWORD_PTR answer = 0;
@@ -248,6 +293,7 @@ class Chaos : public LongRun {
     }
 
     // A favourite added from the results.
+    clock_.Mark("favourite add");
     if (window_.Shown("关闭正在播放")) window_.Click("关闭正在播放");
     if (window_.Enabled("影片搜索BN")) window_.Click("影片搜索BN");
     if (Step(Await([&] { return window_.Shown("超级列表框1"); }, 10000) && PromptGone(), "the results")) {
@@ -259,10 +305,12 @@ class Chaos : public LongRun {
       Step(Await([&] { return Prompt() == "恭喜！加入收藏成功。"; }, 10000), "the favourite's add");
     }
     // The favourites page; past a few rows the oldest goes.
+    clock_.Mark("favourites page");
     shown_ = FavoritesShown();
     const bool deleting =
         kill == KillMoment::kDeletingFavorite ? !shown_.empty() : shown_.size() > kKeptFavorites;
     if (deleting && client_.Running()) {
+      clock_.Mark("favourite delete");
       const int last = static_cast<int>(shown_.size()) - 1;
       deleting_ = shown_[last];
       if (Step(window_.PickFromRowMenu("收藏列表框", last, kFavoritesMenu, "删除文件"),
@@ -276,8 +324,9 @@ class Chaos : public LongRun {
       deleting_ = {};
     }
     // Every page once more.
+    clock_.Mark("pages");
     for (const char* page : {"云在线播放器BN", "登录百度账号BN", "影片搜索BN", "电视直播BN", "我的影片BN"})
-      Step(ClickWhenShown(page), page);
+      Step(ShowPage(page), page);
   }
 
   // After the round's last action: the prompt goes within 10 s, or (a request
@@ -338,6 +387,7 @@ class Chaos : public LongRun {
   int FaultsSoFar() { return std::atoi(Admin("/admin/faults").c_str()); }
 
   ULONGLONG roundStart_ = 0;
+  StepClock clock_;
   AnswerProbe probe_;
   RoundTally tally_;
   std::vector<Favorite> shown_;
@@ -387,7 +437,9 @@ TEST_F(Chaos, NoCrashHangLossOrStuckPromptUnderFaultsAndKills) {
     std::printf("round %d%s\n", round, kill == KillMoment::kNone ? "" : ", with a kill");
     Round(kill, random);
     const bool killed = tally_.kills > 0;
+    clock_.Mark("prompt check");
     CheckPrompt();
+    clock_.Mark("readings");
     if (!killed && !client_.Running()) {
       DWORD code = 0;
       GetExitCodeProcess(client_.Handle(), &code);
@@ -406,9 +458,12 @@ TEST_F(Chaos, NoCrashHangLossOrStuckPromptUnderFaultsAndKills) {
     if (!client_.Running()) {
       endLife();
       lifeStart = round;
+      clock_.Mark("restart");
       ASSERT_NO_FATAL_FAILURE(Restart()) << "round " << round;
       readings.push_back(Read(0));
     }
+    clock_.Mark("");
+    std::printf("  ms by step: %s\n", clock_.TakeRound().c_str());
     const AnswerProbe::Tally answers = probe_.Take();
     tally_.hangs = answers.hangs;
     tally_.longestMs = answers.longestMs;
@@ -437,6 +492,8 @@ TEST_F(Chaos, NoCrashHangLossOrStuckPromptUnderFaultsAndKills) {
   ASSERT_NO_FATAL_FAILURE(CloseClient());
 
   for (const std::string& why : flatness) table_->Print("counts grew: " + why);
+  table_->Print("time by step:");
+  for (const std::string& line : clock_.Breakdown(rounds)) table_->Print("  " + line);
   table_->Print("faults by kind: " + Admin("/admin/faults"));
   table_->Print("steps the faults kept from coming through " + std::to_string(total.missed) +
                 ", prompts shown past 10 s while a request waited " + std::to_string(total.late));

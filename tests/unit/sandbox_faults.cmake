@@ -3,6 +3,6 @@
 if(TARGET vexo_sandbox_lib)
   vexo_add_test(sandbox_faults_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/sandbox_faults_test.cpp
-    LIBS vexo_sandbox_lib
+    LIBS vexo_sandbox_lib vexo_web
     NATIVE_ONLY)
 endif()

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "sandbox/sandbox.h"
+#include "web/request_limits.h"
 
 namespace vexo::sandbox {
 namespace {
@@ -38,6 +39,31 @@ TEST(FaultDraw, TheSeedFixesTheFaultsAndTheShareIsAboutTheOneAsked) {
   for (int k = 1; k < kFaultKinds; ++k) EXPECT_GT(kinds[static_cast<FaultKind>(k)], 50) << k;
   EXPECT_GT(differ, kAnswers / 5) << "another seed or service draws the same faults";
   EXPECT_EQ(FaultFor(7, "cloud-api", 3, 100).kind == FaultKind::kNone, false);
+}
+
+// A silence costs the client its deadline for the service's requests and
+// only about that: a run's time goes by it.
+TEST(FaultDraw, ASilenceLastsASecondPastTheDeadlineOfTheServicesRequests) {
+  const struct {
+    const char* service;
+    RequestKind kind;
+  } cases[] = {{"provider1", RequestKind::kSearchPage},
+               {"provider5", RequestKind::kSearchPage},
+               {"cloud-api", RequestKind::kAnswer},
+               {"passport", RequestKind::kAnswer},
+               {"notice", RequestKind::kAnswer}};
+  for (const auto& c : cases) {
+    const long deadline = static_cast<long>(CallDeadline(c.kind).count());
+    EXPECT_GT(SilenceMs(c.service), deadline) << c.service;
+    EXPECT_LE(SilenceMs(c.service), deadline + 1000) << c.service;
+    int silences = 0;
+    for (int i = 0; i < 2000; ++i)
+      if (const Fault fault = FaultFor(1, c.service, i, 100); fault.kind == FaultKind::kSilence) {
+        EXPECT_EQ(fault.delayMs, SilenceMs(c.service)) << c.service;
+        ++silences;
+      }
+    EXPECT_GT(silences, 0) << c.service;
+  }
 }
 
 TEST(FaultDraw, GarbageAndOtherEncoding) {

@@ -75,8 +75,6 @@ bool ApplyBeforeRoute(const Fault& fault, const httplib::Request& req, httplib::
       res.status = 200;
       return true;
     case FaultKind::kSilence:
-      SleepUnlessCutShort(kSilenceMs, cutShort);
-      return false;
     case FaultKind::kDelay:
       SleepUnlessCutShort(fault.delayMs, cutShort);
       return false;

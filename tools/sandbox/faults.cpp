@@ -35,6 +35,10 @@ constexpr Weight kWeights[] = {
 
 }  // namespace
 
+int SilenceMs(std::string_view service) {
+  return service.starts_with("provider") ? 46'000 : 31'000;
+}
+
 Fault FaultFor(std::uint64_t seed, std::string_view service, std::uint64_t index, int percent) {
   const std::uint64_t base = Mix(Mix(seed ^ NameHash(service)) + index);
   if (percent <= 0 || static_cast<int>(base % 100) >= percent) return {};
@@ -52,6 +56,7 @@ Fault FaultFor(std::uint64_t seed, std::string_view service, std::uint64_t index
   }
   fault.draw = Mix(base + 2);
   if (fault.kind == FaultKind::kDelay) fault.delayMs = 500 + static_cast<int>(fault.draw % 2501);
+  if (fault.kind == FaultKind::kSilence) fault.delayMs = SilenceMs(service);
   return fault;
 }
 

@@ -34,14 +34,16 @@ inline constexpr int kFaultKinds = static_cast<int>(FaultKind::kDelay) + 1;
 inline constexpr std::string_view kFaultSeedKey = "fault_seed";
 inline constexpr std::string_view kFaultPercentKey = "fault_percent";
 
-// Past the longest deadline of the client's answers and pages (45 s).
-inline constexpr int kSilenceMs = 46'000;
+// A silence lasts a second past the deadline the client gives the service's
+// requests (a provider's result page 45 s, every other answer 30 s); longer
+// would cost a run's time and show nothing more.
+int SilenceMs(std::string_view service);
 // Far over the client's cap of an answer or a page (8 MB).
 inline constexpr std::uint64_t kOversizeBytes = 40ull * 1024 * 1024;
 
 struct Fault {
   FaultKind kind = FaultKind::kNone;
-  int delayMs = 0;         // kDelay: 500 to 3000
+  int delayMs = 0;         // kDelay: 500 to 3000; kSilence: SilenceMs
   std::uint64_t draw = 0;  // the bytes of kGarbage come from it
 };
 
