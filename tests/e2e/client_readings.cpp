@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/live_objects.h"
@@ -273,13 +274,20 @@ bool CountsFlat(const std::vector<Reading>& readings, int settled, std::string* 
   for (size_t c = 0; c < kColumns.size(); ++c) {
     // A reading that failed (-1) would never seem to grow.
     if (base->values[c] < 0) *why += std::string(kColumns[c].name) + " could not be read; ";
-    const Reading* top = base;
+    // A leak keeps what it took: the growth counted is what the last three
+    // readings all still show, so that a request in flight at one reading
+    // (a silent server holds its handles for half a minute) is not taken
+    // for one.
+    std::vector<const Reading*> later;
     for (const Reading& r : readings)
-      if (r.round > base->round && r.values[c] > top->values[c]) top = &r;
-    if (top->values[c] - base->values[c] > kColumns[c].allowance)
+      if (r.round > base->round) later.push_back(&r);
+    const Reading* kept = nullptr;
+    for (size_t i = later.size() - std::min<size_t>(3, later.size()); i < later.size(); ++i)
+      if (!kept || later[i]->values[c] < kept->values[c]) kept = later[i];
+    if (kept && kept->values[c] - base->values[c] > kColumns[c].allowance)
       *why += std::string(kColumns[c].name) + " grew from " + std::to_string(base->values[c]) + " at round " +
-              std::to_string(base->round) + " to " + std::to_string(top->values[c]) + " at round " +
-              std::to_string(top->round) + "; ";
+              std::to_string(base->round) + " to at least " + std::to_string(kept->values[c]) + " by round " +
+              std::to_string(later.back()->round) + "; ";
   }
   return why->empty();
 }
